@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Builds vy (release, warnings as errors) into build/ and prints the binary's path.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$root/build" --target vy -j2 >&2
+echo "$root/build/vy"
