@@ -1,0 +1,159 @@
+#include "store/data_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+namespace vy::store {
+namespace {
+
+// "open /home/ada/vy/profile.json: no such file or directory".
+Error FileSystemError(std::string_view operation, const std::string& path, int error_number) {
+  std::string reason = std::strerror(error_number);
+  if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z') reason[0] += 'a' - 'A';
+  return Error::Failure(std::string(operation) + " " + path + ": " + reason);
+}
+
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// Follows symbolic links to the file that a write must replace, so that the
+// link itself survives the rename. A path that does not exist yet is its
+// own target.
+Error ResolveLinks(const std::string& path, std::string* target) {
+  std::string current = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat status;
+    if (lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+      *target = current;
+      return Error();
+    }
+    std::string link(static_cast<size_t>(status.st_size > 0 ? status.st_size : 4096) + 1, '\0');
+    ssize_t length = readlink(current.c_str(), link.data(), link.size());
+    if (length < 0) return FileSystemError("readlink", current, errno);
+    link.resize(static_cast<size_t>(length));
+    current = link[0] == '/' ? link : DirectoryOf(current) + "/" + link;
+  }
+  return FileSystemError("open", path, ELOOP);
+}
+
+bool WriteAll(int descriptor, std::string_view contents) {
+  while (!contents.empty()) {
+    ssize_t written = write(descriptor, contents.data(), contents.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return false;
+    contents.remove_prefix(static_cast<size_t>(written));
+  }
+  return true;
+}
+
+// A name beside `target` that no other writer, in this process or another,
+// picks at the same moment; O_EXCL settles any remaining clash.
+std::string TemporaryNameFor(const std::string& target) {
+  static std::atomic<unsigned> counter{0};
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  size_t slash = target.rfind('/');
+  std::string directory = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  return directory + "." + base + ".tmp-" + std::to_string(getpid()) + "-" +
+         std::to_string(now.tv_nsec) + "-" + std::to_string(counter++);
+}
+
+}  // namespace
+
+Error ReadWholeFile(const std::string& path, std::string* contents, bool* missing) {
+  if (missing != nullptr) *missing = false;
+  int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) {
+    if (missing != nullptr) *missing = errno == ENOENT;
+    return FileSystemError("open", path, errno);
+  }
+  std::string text;
+  char buffer[65536];
+  for (;;) {
+    ssize_t count = read(descriptor, buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) {
+      int error_number = errno;
+      close(descriptor);
+      return FileSystemError("read", path, error_number);
+    }
+    if (count == 0) break;
+    text.append(buffer, static_cast<size_t>(count));
+  }
+  close(descriptor);
+  *contents = std::move(text);
+  return Error();
+}
+
+Error ReplaceFile(const std::string& path, std::string_view contents, mode_t new_file_mode) {
+  std::string target;
+  if (Error error = ResolveLinks(path, &target); !error.ok()) return error;
+
+  struct stat existing;
+  const bool exists = stat(target.c_str(), &existing) == 0;
+  if (exists && S_ISDIR(existing.st_mode)) return FileSystemError("open", path, EISDIR);
+
+  std::string temporary;
+  int descriptor = -1;
+  for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
+    temporary = TemporaryNameFor(target);
+    descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, new_file_mode);
+    if (descriptor < 0 && errno != EEXIST) return FileSystemError("open", path, errno);
+  }
+  if (descriptor < 0) return FileSystemError("open", path, EEXIST);
+
+  auto fail = [&](std::string_view operation, int error_number) {
+    close(descriptor);
+    unlink(temporary.c_str());
+    return FileSystemError(operation, path, error_number);
+  };
+  if (exists) {
+    if (fchmod(descriptor, existing.st_mode & 07777) != 0) return fail("chmod", errno);
+    // Only root can give the file back to another owner; anyone else
+    // rewrites their own files, where this is a no-op.
+    if ((existing.st_uid != geteuid() || existing.st_gid != getegid()) &&
+        fchown(descriptor, existing.st_uid, existing.st_gid) != 0 && geteuid() == 0) {
+      return fail("chown", errno);
+    }
+  }
+  if (!WriteAll(descriptor, contents)) return fail("write", errno);
+  if (fsync(descriptor) != 0) return fail("sync", errno);
+  if (close(descriptor) != 0) {
+    int error_number = errno;
+    unlink(temporary.c_str());
+    return FileSystemError("close", path, error_number);
+  }
+  if (rename(temporary.c_str(), target.c_str()) != 0) {
+    int error_number = errno;
+    unlink(temporary.c_str());
+    return FileSystemError("rename", path, error_number);
+  }
+  // Make the rename itself durable. The new text is already in place, so a
+  // failure here is not reported as a failed save.
+  int directory = open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory >= 0) {
+    fsync(directory);
+    close(directory);
+  }
+  return Error();
+}
+
+Error CreateDirectoryIfMissing(const std::string& path, mode_t mode) {
+  struct stat status;
+  if (stat(path.c_str(), &status) == 0 || errno != ENOENT) return Error();
+  if (mkdir(path.c_str(), mode) != 0) return FileSystemError("mkdir", path, errno);
+  return Error();
+}
+
+}  // namespace vy::store

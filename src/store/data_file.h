@@ -1,0 +1,33 @@
+#ifndef VY_STORE_DATA_FILE_H_
+#define VY_STORE_DATA_FILE_H_
+
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+
+#include "base/error.h"
+
+namespace vy::store {
+
+// Reads the whole file at `path`. On failure `*missing` (when given) tells
+// whether the file does not exist, the one case in which a caller may
+// create it; any other failure means the file is there but unreadable.
+Error ReadWholeFile(const std::string& path, std::string* contents, bool* missing = nullptr);
+
+// Replaces the file at `path` with `contents` atomically: the text goes to a
+// new file in the same directory, is flushed to the device and renamed over
+// the old one, so a failure at any step leaves the old file whole. A file
+// that existed keeps its permission bits and owner; a new one is created
+// with `new_file_mode` less the process's umask. When `path` is a symbolic
+// link, the file it points to is replaced and the link stays.
+Error ReplaceFile(const std::string& path, std::string_view contents, mode_t new_file_mode);
+
+// Creates one directory level with `mode` less the umask, only when nothing
+// of that name exists. Any other state is left alone and is no error here:
+// the file operations that follow report it.
+Error CreateDirectoryIfMissing(const std::string& path, mode_t mode);
+
+}  // namespace vy::store
+
+#endif  // VY_STORE_DATA_FILE_H_

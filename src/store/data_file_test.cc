@@ -1,0 +1,140 @@
+#include "store/data_file.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "store/test_home.h"
+
+namespace vy::store {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs ReplaceFile in a child process whose files may not grow past
+// `byte_limit`, the one way to make a write fail even for root. Returns
+// whether the child's ReplaceFile reported success.
+bool ReplaceWithFileSizeLimit(const std::string& path, const std::string& contents,
+                              rlim_t byte_limit) {
+  pid_t child = fork();
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {byte_limit, byte_limit};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    _exit(ReplaceFile(path, contents, 0644).ok() ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::vector<std::string> DirectoryEntries(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(ReadWholeFileTest, TellsAMissingFileFromOneThatCannotBeRead) {
+  TestHome home;
+  std::string contents;
+  bool missing = false;
+  Error error = ReadWholeFile(home.path() + "/absent", &contents, &missing);
+  EXPECT_EQ(error.text(), "open " + home.path() + "/absent: no such file or directory");
+  EXPECT_TRUE(missing);
+
+  fs::create_directory(home.path() + "/folder");
+  error = ReadWholeFile(home.path() + "/folder", &contents, &missing);
+  EXPECT_EQ(error.text(), "read " + home.path() + "/folder: is a directory");
+  EXPECT_FALSE(missing);
+
+  fs::create_symlink("loop", home.path() + "/loop");
+  EXPECT_FALSE(ReadWholeFile(home.path() + "/loop", &contents, &missing).ok());
+  EXPECT_FALSE(missing);
+}
+
+TEST(ReadWholeFileTest, ReadsEveryByteOfALargeFile) {
+  TestHome home;
+  std::string large(300000, 'x');
+  large[123456] = '\0';
+  TestHome::Write(home.path() + "/large", large);
+  std::string contents;
+  ASSERT_TRUE(ReadWholeFile(home.path() + "/large", &contents).ok());
+  EXPECT_EQ(contents, large);
+}
+
+TEST(ReplaceFileTest, CreatesANewFileWithTheGivenModeLessTheUmask) {
+  TestHome home;  // umask 022
+  const std::string path = home.path() + "/new.json";
+  ASSERT_TRUE(ReplaceFile(path, "{}", 0600).ok());
+  EXPECT_EQ(TestHome::Read(path), "{}");
+  EXPECT_EQ(TestHome::Permissions(path), 0600u);
+  const std::string other = home.path() + "/other.json";
+  ASSERT_TRUE(ReplaceFile(other, "[]", 0666).ok());
+  EXPECT_EQ(TestHome::Permissions(other), 0644u);
+}
+
+TEST(ReplaceFileTest, KeepsThePermissionOfAFileThatExisted) {
+  TestHome home;
+  const std::string path = home.path() + "/kept.json";
+  TestHome::Write(path, "old text");
+  fs::permissions(path, fs::perms(0640));
+  ASSERT_TRUE(ReplaceFile(path, "new", 0600).ok());
+  EXPECT_EQ(TestHome::Read(path), "new");
+  EXPECT_EQ(TestHome::Permissions(path), 0640u);
+  EXPECT_EQ(DirectoryEntries(home.path()), std::vector<std::string>{"kept.json"});
+}
+
+TEST(ReplaceFileTest, ReplacesTheFileBehindASymbolicLinkAndKeepsTheLink) {
+  TestHome home;
+  fs::create_directory(home.path() + "/real");
+  const std::string target = home.path() + "/real/data.json";
+  TestHome::Write(target, "old");
+  const std::string link = home.path() + "/link.json";
+  fs::create_symlink("real/data.json", link);
+  ASSERT_TRUE(ReplaceFile(link, "new", 0600).ok());
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(TestHome::Read(target), "new");
+}
+
+TEST(ReplaceFileTest, AFailedWriteLeavesTheOldFileWholeAndNoTemporaryFile) {
+  TestHome home;
+  const std::string path = home.path() + "/wallet.json";
+  const std::string old_text = "{\"BTC\":0.5}";
+  TestHome::Write(path, old_text);
+  EXPECT_FALSE(ReplaceWithFileSizeLimit(path, std::string(4096, ' '), 100));
+  EXPECT_EQ(TestHome::Read(path), old_text);
+  EXPECT_EQ(DirectoryEntries(home.path()), std::vector<std::string>{"wallet.json"});
+  EXPECT_TRUE(ReplaceWithFileSizeLimit(path, "{}", 100));
+  EXPECT_EQ(TestHome::Read(path), "{}");
+}
+
+TEST(ReplaceFileTest, RefusesADirectoryInPlaceOfTheFile) {
+  TestHome home;
+  fs::create_directory(home.path() + "/taken");
+  Error error = ReplaceFile(home.path() + "/taken", "{}", 0644);
+  EXPECT_EQ(error.text(), "open " + home.path() + "/taken: is a directory");
+  EXPECT_EQ(DirectoryEntries(home.path()), std::vector<std::string>{"taken"});
+}
+
+TEST(CreateDirectoryIfMissingTest, CreatesOneLevelOnlyWhenNothingIsThere) {
+  TestHome home;
+  const std::string directory = home.path() + "/vy";
+  ASSERT_TRUE(CreateDirectoryIfMissing(directory, 0755).ok());
+  EXPECT_EQ(TestHome::Permissions(directory), 0755u);
+  fs::permissions(directory, fs::perms(0700));
+  ASSERT_TRUE(CreateDirectoryIfMissing(directory, 0755).ok());
+  EXPECT_EQ(TestHome::Permissions(directory), 0700u);
+  EXPECT_FALSE(CreateDirectoryIfMissing(home.path() + "/a/b", 0755).ok());
+  EXPECT_FALSE(fs::exists(home.path() + "/a"));
+}
+
+}  // namespace
+}  // namespace vy::store

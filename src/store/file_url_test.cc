@@ -1,0 +1,59 @@
+#include "store/file_url.h"
+
+#include <gtest/gtest.h>
+
+#include "store/test_home.h"
+
+namespace vy::store {
+namespace {
+
+TEST(GetFileUrlTest, JoinsTheHomeDirectoryAsGivenWithForwardSlashes) {
+  TestHome restores_home;
+  struct Case {
+    const char* home;
+    const char* kind;
+    const char* expected;
+  } cases[] = {
+      {"/home/ada", "profile", "/home/ada/vy/profile.json"},
+      {"/home/ada", "wallet", "/home/ada/vy/wallet.json"},
+      {"C:\\Users\\Ada", "profile", "C:\\Users\\Ada/vy/profile.json"},
+      {"C:\\Users\\Ada", "wallet", "C:\\Users\\Ada/vy/wallet.json"},
+      {"/home/ada/", "wallet", "/home/ada//vy/wallet.json"},
+      {" /odd home ", "profile", " /odd home /vy/profile.json"},
+  };
+  for (const Case& row : cases) {
+    setenv("HOME", row.home, 1);
+    std::string path;
+    Error error = GetFileUrl(row.kind, &path);
+    EXPECT_TRUE(error.ok()) << row.home << " " << row.kind << ": " << error.text();
+    EXPECT_EQ(path, row.expected) << row.home << " " << row.kind;
+  }
+}
+
+TEST(GetFileUrlTest, RefusesAnyOtherKindByItsExactText) {
+  TestHome home;
+  std::string path = "unchanged";
+  EXPECT_EQ(GetFileUrl("Profile", &path).text(), "file Profile not found");
+  EXPECT_EQ(GetFileUrl("", &path).text(), "file  not found");
+  EXPECT_EQ(GetFileUrl("wallet.json", &path).text(), "file wallet.json not found");
+  EXPECT_EQ(path, "unchanged");
+}
+
+TEST(GetFileUrlTest, ReportsAMissingOrEmptyHomeBeforeLookingAtTheKind) {
+  TestHome restores_home;
+  for (bool unset : {true, false}) {
+    if (unset) {
+      unsetenv("HOME");
+    } else {
+      setenv("HOME", "", 1);
+    }
+    for (const char* kind : {"profile", "wallet", "other"}) {
+      std::string path;
+      EXPECT_EQ(GetFileUrl(kind, &path).text(), "$HOME is not defined")
+          << (unset ? "unset" : "empty") << " HOME, kind " << kind;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vy::store

@@ -1,0 +1,137 @@
+#include "store/profile.h"
+
+#include <sys/stat.h>
+
+#include "base/upper_case.h"
+#include "base/utf8.h"
+#include "json/reader.h"
+#include "json/writer.h"
+#include "store/data_file.h"
+#include "store/file_url.h"
+
+namespace vy::store {
+namespace {
+
+constexpr mode_t kProfileMode = 0600;
+constexpr mode_t kDataDirectoryMode = 0755;
+
+Profile MakeDefaultProfile() {
+  Profile profile;
+  profile.Name = "Chief";
+  profile.BaseCurrency = "GBP";
+  profile.LastCheckedTime = Now();
+  return profile;
+}
+
+// The token's characters (code points; a stray byte counts as one) split
+// into those shown as "*" and the last four, shown as they are.
+std::string MaskToken(const std::string& token) {
+  std::vector<size_t> starts;
+  std::string_view rest = token;
+  while (!rest.empty()) {
+    starts.push_back(token.size() - rest.size());
+    char32_t ignored;
+    size_t length = utf8::DecodeOne(rest, &ignored);
+    rest.remove_prefix(length == 0 ? 1 : length);
+  }
+  if (starts.size() <= 4) return std::string(starts.size(), '*');
+  size_t hidden = starts.size() - 4;
+  return std::string(hidden, '*') + token.substr(starts[hidden]);
+}
+
+}  // namespace
+
+const Profile DefaultProfile = MakeDefaultProfile();
+
+const char kFirstRunProfileText[] =
+    "{\n\t\t\t\"name\": \"Chief\",\n\t\t\t\"token\": \"\",\n\t\t\t\"baseCurrency\": \"GBP\"\n\t\t}";
+
+json::Record Profile::Fields() {
+  return json::Record{"Profile",
+                      {{"name", &Name},
+                       {"token", &Token},
+                       {"baseCurrency", &BaseCurrency},
+                       {"fileUrl", &FileUrl},
+                       {"lastCheckedTime", &LastCheckedTime},
+                       {"lastCheckedAmount", &LastCheckedAmount}}};
+}
+
+json::Record Profile::Fields() const {
+  // The writer only reads through the bound pointers.
+  return const_cast<Profile*>(this)->Fields();
+}
+
+Error Profile::GetFromJsonFile() {
+  std::string data_directory;
+  if (Error error = GetDataDirectory(&data_directory); !error.ok()) return error;
+  std::string text;
+  bool missing = false;
+  if (Error error = ReadWholeFile(FileUrl, &text, &missing); !error.ok()) {
+    // Only a file that is not there is created: one that exists but cannot
+    // be read may still hold the user's data.
+    if (!missing) return error;
+    if (Error created = CreateDirectoryIfMissing(data_directory, kDataDirectoryMode);
+        !created.ok()) {
+      return created;
+    }
+    if (Error written = ReplaceFile(FileUrl, kFirstRunProfileText, kProfileMode);
+        !written.ok()) {
+      return written;
+    }
+    if (Error read = ReadWholeFile(FileUrl, &text); !read.ok()) return read;
+  }
+  return json::Read(text, Fields());
+}
+
+Error Profile::RestoreFileUrl() {
+  std::string path;
+  if (Error error = GetFileUrl("profile", &path); !error.ok()) return error;
+  FileUrl = path;
+  return Save();
+}
+
+Error Profile::SetTokenAndSave(const std::string& newToken) {
+  Token = newToken;
+  return Save();
+}
+
+Error Profile::SetNameAndSave(const std::string& newName) {
+  if (newName.empty()) return Error::Failure("name cannot be empty");
+  Name = newName;
+  return Save();
+}
+
+Error Profile::SetCurrencyAndSave(const std::string& newCurrency) {
+  std::string currency = ToUpper(newCurrency);
+  if (currency != "GBP" && currency != "USD" && currency != "EUR") {
+    return Error::Failure("base currency must be GBP, USD or EUR, not " + currency);
+  }
+  BaseCurrency = currency;
+  return Save();
+}
+
+Error Profile::SetLastCheckedAndSave(double amount) {
+  LastCheckedTime = Now();
+  LastCheckedAmount = amount;
+  return Save();
+}
+
+Error Profile::Reset(const Profile& newP) const {
+  std::string text;
+  if (Error error = json::Write(newP.Fields(), &text); !error.ok()) return error;
+  return ReplaceFile(FileUrl, text, kProfileMode);
+}
+
+Error Profile::Save() const { return Reset(*this); }
+
+std::string Profile::String() const {
+  return "Name: " + Name + "\nToken: " + MaskToken(Token) + "\nBase Currency: " + BaseCurrency;
+}
+
+std::string Profile::GetFiatSymbol() const {
+  if (BaseCurrency == "EUR") return "€";
+  if (BaseCurrency == "USD") return "$";
+  return "£";
+}
+
+}  // namespace vy::store

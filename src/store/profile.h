@@ -1,0 +1,66 @@
+#ifndef VY_STORE_PROFILE_H_
+#define VY_STORE_PROFILE_H_
+
+#include <string>
+
+#include "base/error.h"
+#include "base/timestamp.h"
+#include "json/record.h"
+
+namespace vy::store {
+
+// What the program knows about its one user, and the profile file that
+// keeps it. Plain data: the fields are public and saved in this order.
+// Not thread-safe; only the main task uses a profile.
+struct Profile {
+  std::string Name;
+  std::string Token;         // for the fiat exchange-rate service; empty when unset
+  std::string BaseCurrency;  // the setter allows GBP, USD and EUR; a file may hold anything
+  std::string FileUrl;       // every save goes to this path
+  Timestamp LastCheckedTime;
+  double LastCheckedAmount = 0;
+
+  // Loads the file at `FileUrl` over this record: members present replace
+  // fields, the rest stay. When the file does not exist, creates the data
+  // directory if needed and writes the first-run text first. A file that
+  // exists but cannot be read is returned as an error and never written.
+  Error GetFromJsonFile();
+
+  // Sets `FileUrl` to the computed profile path and saves.
+  Error RestoreFileUrl();
+
+  // The setters change the record, then save it. The change stays in memory
+  // even when the save fails.
+  Error SetTokenAndSave(const std::string& newToken);
+  Error SetNameAndSave(const std::string& newName);  // refuses the empty name
+  Error SetCurrencyAndSave(const std::string& newCurrency);  // GBP, USD or EUR, any case
+  Error SetLastCheckedAndSave(double amount);  // the time is now, in the local zone
+
+  // Writes `newP` to this record's `FileUrl`; this record stays as it is.
+  Error Reset(const Profile& newP) const;
+
+  // "Name: ...\nToken: ...\nBase Currency: ..." with the token masked, no
+  // final line feed.
+  std::string String() const;
+
+  // "€" for EUR, "$" for USD, "£" for GBP and for anything else.
+  std::string GetFiatSymbol() const;
+
+  // The record as the JSON reader and writer see it, bound to this object.
+  json::Record Fields();
+  json::Record Fields() const;
+
+ private:
+  Error Save() const;
+};
+
+// What `reset` writes: "Chief", no token, GBP, no path, the time the
+// program started, 0.
+extern const Profile DefaultProfile;
+
+// The exact text a first run writes; it is not what a save would write.
+extern const char kFirstRunProfileText[];
+
+}  // namespace vy::store
+
+#endif  // VY_STORE_PROFILE_H_

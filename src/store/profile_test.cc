@@ -1,0 +1,272 @@
+#include "store/profile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "store/test_home.h"
+
+namespace vy::store {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A profile as start-up leaves it: the computed path, loaded from the file.
+Profile LoadedProfile(const TestHome& home) {
+  Profile profile;
+  profile.FileUrl = home.ProfilePath();
+  Error error = profile.GetFromJsonFile();
+  EXPECT_TRUE(error.ok()) << error.text();
+  return profile;
+}
+
+TEST(ProfileLoadTest, FirstRunCreatesTheDirectoryAndTheFixedFirstRunText) {
+  TestHome home;
+  Profile profile = LoadedProfile(home);
+  EXPECT_EQ(TestHome::Read(home.ProfilePath()),
+            "{\n\t\t\t\"name\": \"Chief\",\n\t\t\t\"token\": \"\",\n\t\t\t\"baseCurrency\": "
+            "\"GBP\"\n\t\t}");
+  EXPECT_EQ(TestHome::Read(home.ProfilePath()).size(), 66u);
+  EXPECT_EQ(TestHome::Permissions(home.DataDirectory()), 0755u);
+  EXPECT_EQ(TestHome::Permissions(home.ProfilePath()), 0600u);
+  EXPECT_EQ(profile.Name, "Chief");
+  EXPECT_EQ(profile.Token, "");
+  EXPECT_EQ(profile.BaseCurrency, "GBP");
+  EXPECT_EQ(profile.FileUrl, home.ProfilePath());
+  EXPECT_TRUE(profile.LastCheckedTime.IsZero());
+  EXPECT_EQ(profile.LastCheckedAmount, 0);
+}
+
+TEST(ProfileLoadTest, LeavesAnExistingDataDirectoryAsItIs) {
+  TestHome home;
+  home.MakeDataDirectory();
+  fs::permissions(home.DataDirectory(), fs::perms(0700));
+  LoadedProfile(home);
+  EXPECT_EQ(TestHome::Permissions(home.DataDirectory()), 0700u);
+  EXPECT_EQ(TestHome::Read(home.ProfilePath()).size(), 66u);
+}
+
+TEST(ProfileLoadTest, MembersReplaceOnlyTheFieldsTheyName) {
+  TestHome home;
+  home.MakeDataDirectory();
+  TestHome::Write(home.ProfilePath(), "{\"NAME\":\"Ada\"}");
+  Profile profile;
+  profile.FileUrl = home.ProfilePath();
+  profile.Token = "kept";
+  ASSERT_TRUE(profile.GetFromJsonFile().ok());
+  EXPECT_EQ(profile.Name, "Ada");
+  EXPECT_EQ(profile.Token, "kept");
+  EXPECT_EQ(profile.FileUrl, home.ProfilePath());
+}
+
+TEST(ProfileLoadTest, ReportsTheReadersErrorsAndNeverRewritesTheFile) {
+  TestHome home;
+  home.MakeDataDirectory();
+  const struct {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"null", ""},
+      {"", "unexpected end of JSON input"},
+      {"\xEF\xBB\xBF{}", "invalid character '\xC3\xAF' looking for beginning of value"},
+      {"{\"name\":\"Ada\",}", "invalid character '}' looking for beginning of object key string"},
+  };
+  for (const auto& row : cases) {
+    TestHome::Write(home.ProfilePath(), row.text);
+    Profile profile;
+    profile.FileUrl = home.ProfilePath();
+    EXPECT_EQ(profile.GetFromJsonFile().text(), row.error) << "file: " << row.text;
+    EXPECT_EQ(TestHome::Read(home.ProfilePath()), row.text);
+  }
+}
+
+TEST(ProfileLoadTest, NeverOverwritesAFileThatExistsButCannotBeRead) {
+  TestHome home;
+  home.MakeDataDirectory();
+  fs::create_directory(home.ProfilePath());
+  Profile profile;
+  profile.FileUrl = home.ProfilePath();
+  EXPECT_EQ(profile.GetFromJsonFile().text(), "read " + home.ProfilePath() + ": is a directory");
+  EXPECT_TRUE(fs::is_directory(home.ProfilePath()));
+}
+
+TEST(ProfileLoadTest, NeedsAHomeDirectory) {
+  TestHome home;
+  unsetenv("HOME");
+  Profile profile;
+  profile.FileUrl = home.ProfilePath();
+  EXPECT_EQ(profile.GetFromJsonFile().text(), "$HOME is not defined");
+  EXPECT_FALSE(fs::exists(home.DataDirectory()));
+}
+
+TEST(ProfileSaveTest, WritesTheWholeRecordCompactlyInDeclaredOrder) {
+  TestHome home;
+  Profile profile = LoadedProfile(home);
+  ASSERT_TRUE(profile.SetNameAndSave("Ada").ok());
+  const std::string expected = "{\"name\":\"Ada\",\"token\":\"\",\"baseCurrency\":\"GBP\",\"fileUrl\":\"" +
+                               home.ProfilePath() +
+                               "\",\"lastCheckedTime\":\"0001-01-01T00:00:00Z\","
+                               "\"lastCheckedAmount\":0}";
+  EXPECT_EQ(TestHome::Read(home.ProfilePath()), expected);
+  EXPECT_EQ(TestHome::Permissions(home.ProfilePath()), 0600u);
+}
+
+TEST(ProfileSaveTest, KeepsTheOffsetAndFractionOfTheStoredTime) {
+  TestHome home;
+  home.MakeDataDirectory();
+  Profile profile;
+  profile.Name = "Ada";
+  profile.BaseCurrency = "EUR";
+  profile.FileUrl = "/home/ada/vy/profile.json";
+  ASSERT_TRUE(ParseRfc3339("2024-03-05T18:42:07.1234567+01:00", &profile.LastCheckedTime).ok());
+  profile.LastCheckedAmount = 1520.75;
+  Profile writer;
+  writer.FileUrl = home.ProfilePath();
+  ASSERT_TRUE(writer.Reset(profile).ok());
+  const std::string saved = TestHome::Read(home.ProfilePath());
+  EXPECT_EQ(saved,
+            "{\"name\":\"Ada\",\"token\":\"\",\"baseCurrency\":\"EUR\",\"fileUrl\":\"/home/ada/vy/"
+            "profile.json\",\"lastCheckedTime\":\"2024-03-05T18:42:07.1234567+01:00\","
+            "\"lastCheckedAmount\":1520.75}");
+  EXPECT_EQ(saved.size(), 166u);
+}
+
+TEST(ProfileSaveTest, ANumberThatCannotBeWrittenLeavesTheFileAsItWas) {
+  TestHome home;
+  Profile profile = LoadedProfile(home);
+  const std::string before = TestHome::Read(home.ProfilePath());
+  EXPECT_EQ(profile.SetLastCheckedAndSave(std::nan("")).text(), "json: unsupported value: NaN");
+  EXPECT_TRUE(std::isnan(profile.LastCheckedAmount));
+  EXPECT_EQ(TestHome::Read(home.ProfilePath()), before);
+}
+
+TEST(ProfileSaveTest, AFailedWriteIsReportedByEverySetterAndKeepsTheChangeInMemory) {
+  TestHome home;
+  Profile profile = LoadedProfile(home);
+  fs::remove(home.ProfilePath());
+  fs::create_directory(home.ProfilePath());  // no file can be written here
+  EXPECT_FALSE(profile.SetNameAndSave("Ada").ok());
+  EXPECT_FALSE(profile.SetTokenAndSave("token").ok());
+  EXPECT_FALSE(profile.SetCurrencyAndSave("eur").ok());
+  EXPECT_FALSE(profile.SetLastCheckedAndSave(2).ok());
+  EXPECT_EQ(profile.Name, "Ada");
+  EXPECT_EQ(profile.Token, "token");
+  EXPECT_EQ(profile.BaseCurrency, "EUR");
+  EXPECT_EQ(profile.LastCheckedAmount, 2);
+}
+
+TEST(ProfileSetterTest, SetCurrencyUpperCasesAndAcceptsOnlyThreeCodes) {
+  TestHome home;
+  const struct {
+    const char* input;
+    const char* error;  // empty when accepted
+    const char* stored;
+  } cases[] = {
+      {"usd", "", "USD"},
+      {"Eur", "", "EUR"},
+      {"GBP", "", "GBP"},
+      {"jpy", "base currency must be GBP, USD or EUR, not JPY", "GBP"},
+      {"", "base currency must be GBP, USD or EUR, not ", "GBP"},
+      {"gbp ", "base currency must be GBP, USD or EUR, not GBP ", "GBP"},
+      {"\xC3\xA9ur", "base currency must be GBP, USD or EUR, not \xC3\x89UR", "GBP"},
+  };
+  for (const auto& row : cases) {
+    Profile profile = LoadedProfile(home);
+    Error error = profile.SetCurrencyAndSave(row.input);
+    EXPECT_EQ(error.text(), row.error) << "input: " << row.input;
+    EXPECT_EQ(profile.BaseCurrency, row.stored) << "input: " << row.input;
+    Profile reloaded = LoadedProfile(home);
+    EXPECT_EQ(reloaded.BaseCurrency, row.stored) << "input: " << row.input;
+    fs::remove(home.ProfilePath());
+  }
+}
+
+TEST(ProfileSetterTest, NameMustNotBeEmptyButTokenMay) {
+  TestHome home;
+  Profile profile = LoadedProfile(home);
+  EXPECT_EQ(profile.SetNameAndSave("").text(), "name cannot be empty");
+  EXPECT_EQ(TestHome::Read(home.ProfilePath()).size(), 66u);
+  ASSERT_TRUE(profile.SetNameAndSave(" ").ok());
+  EXPECT_EQ(LoadedProfile(home).Name, " ");
+  ASSERT_TRUE(profile.SetTokenAndSave("abc").ok());
+  ASSERT_TRUE(profile.SetTokenAndSave("").ok());
+  EXPECT_EQ(LoadedProfile(home).Token, "");
+}
+
+TEST(ProfileSetterTest, SetLastCheckedStoresNowInTheLocalZone) {
+  TestHome home;
+  Profile profile = LoadedProfile(home);
+  const Timestamp before = Now();
+  ASSERT_TRUE(profile.SetLastCheckedAndSave(1520.75).ok());
+  EXPECT_GE(profile.LastCheckedTime.unix_seconds, before.unix_seconds);
+  EXPECT_EQ(profile.LastCheckedTime.offset_seconds, before.offset_seconds);
+  Profile reloaded = LoadedProfile(home);
+  EXPECT_EQ(reloaded.LastCheckedTime, profile.LastCheckedTime);
+  EXPECT_EQ(reloaded.LastCheckedAmount, 1520.75);
+}
+
+TEST(ProfileResetTest, WritesTheDefaultsAndLeavesTheRecordAlone) {
+  TestHome home;
+  Profile profile = LoadedProfile(home);
+  ASSERT_TRUE(profile.SetNameAndSave("Ada").ok());
+  ASSERT_TRUE(profile.Reset(DefaultProfile).ok());
+  EXPECT_EQ(profile.Name, "Ada");
+  EXPECT_EQ(profile.FileUrl, home.ProfilePath());
+  const std::string expected = "{\"name\":\"Chief\",\"token\":\"\",\"baseCurrency\":\"GBP\","
+                               "\"fileUrl\":\"\",\"lastCheckedTime\":\"" +
+                               FormatRfc3339(DefaultProfile.LastCheckedTime) +
+                               "\",\"lastCheckedAmount\":0}";
+  EXPECT_EQ(TestHome::Read(home.ProfilePath()), expected);
+  EXPECT_FALSE(DefaultProfile.LastCheckedTime.IsZero());
+}
+
+TEST(ProfileRestoreFileUrlTest, StoresTheComputedPathAndSaves) {
+  TestHome home;
+  home.MakeDataDirectory();
+  TestHome::Write(home.ProfilePath(), "{\"fileUrl\":\"/somewhere/else.json\",\"name\":\"Ada\"}");
+  Profile profile = LoadedProfile(home);
+  EXPECT_EQ(profile.FileUrl, "/somewhere/else.json");
+  ASSERT_TRUE(profile.RestoreFileUrl().ok());
+  EXPECT_EQ(profile.FileUrl, home.ProfilePath());
+  EXPECT_EQ(LoadedProfile(home).FileUrl, home.ProfilePath());
+  EXPECT_FALSE(fs::exists("/somewhere/else.json"));
+}
+
+TEST(ProfileTextTest, MasksAllButTheLastFourCharactersOfTheToken) {
+  const struct {
+    const char* token;
+    const char* shown;
+  } cases[] = {
+      {"", ""},
+      {"abc", "***"},
+      {"abcd", "****"},
+      {"abcde", "*bcde"},
+      {"0123456789ab", "********89ab"},
+      {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", "*\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"},
+      {"\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC", "***"},
+  };
+  for (const auto& row : cases) {
+    Profile profile;
+    profile.Name = "Ada";
+    profile.Token = row.token;
+    profile.BaseCurrency = "EUR";
+    EXPECT_EQ(profile.String(), std::string("Name: Ada\nToken: ") + row.shown + "\nBase Currency: EUR")
+        << "token: " << row.token;
+  }
+}
+
+TEST(ProfileTextTest, FiatSymbolMatchesExactCodesAndFallsBackToThePound) {
+  const struct {
+    const char* currency;
+    const char* symbol;
+  } cases[] = {{"EUR", "\xE2\x82\xAC"}, {"GBP", "\xC2\xA3"}, {"USD", "$"},
+               {"eur", "\xC2\xA3"},     {"", "\xC2\xA3"},    {"JPY", "\xC2\xA3"}};
+  for (const auto& row : cases) {
+    Profile profile;
+    profile.BaseCurrency = row.currency;
+    EXPECT_EQ(profile.GetFiatSymbol(), row.symbol) << "currency: " << row.currency;
+  }
+}
+
+}  // namespace
+}  // namespace vy::store

@@ -1,0 +1,96 @@
+#include "store/wallet.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "store/test_home.h"
+
+namespace vy::store {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(WalletLoadTest, CreatesAMissingFileAsAnEmptyWallet) {
+  TestHome home;
+  home.MakeDataDirectory();
+  Wallet wallet;
+  ASSERT_TRUE(wallet.GetFromJsonFile().ok());
+  EXPECT_TRUE(wallet.holdings.empty());
+  EXPECT_EQ(TestHome::Read(home.WalletPath()), "{}");
+  EXPECT_EQ(TestHome::Permissions(home.WalletPath()), 0644u);
+}
+
+TEST(WalletLoadTest, NeverCreatesTheDataDirectory) {
+  TestHome home;
+  Wallet wallet;
+  EXPECT_EQ(wallet.GetFromJsonFile().text(),
+            "open " + home.WalletPath() + ": no such file or directory");
+  EXPECT_FALSE(fs::exists(home.DataDirectory()));
+}
+
+TEST(WalletLoadTest, ReadsEntriesUnderTheirKeysExactlyAsWritten) {
+  TestHome home;
+  home.MakeDataDirectory();
+  const struct {
+    const char* text;
+    json::NumberMap expected;
+  } cases[] = {
+      {"{\"BTC\":0.5,\"btc\":1}", {{"BTC", 0.5}, {"btc", 1}}},
+      {"{\"BTC\":null}", {{"BTC", 0}}},
+      {"{\"BTC\":1,\"BTC\":2}", {{"BTC", 2}}},
+      {"null", {}},
+      {" {} ", {}},
+  };
+  for (const auto& row : cases) {
+    TestHome::Write(home.WalletPath(), row.text);
+    Wallet wallet;
+    Error error = wallet.GetFromJsonFile();
+    EXPECT_TRUE(error.ok()) << row.text << ": " << error.text();
+    EXPECT_EQ(wallet.holdings, row.expected) << row.text;
+  }
+}
+
+TEST(WalletLoadTest, RefusesTextsThatAreNotAWalletAndLeavesTheFile) {
+  TestHome home;
+  home.MakeDataDirectory();
+  for (const char* text : {"{\"BTC\":\"0.5\"}", "[]", "\"BTC\"", "1", "true", "{", ""}) {
+    TestHome::Write(home.WalletPath(), text);
+    Wallet wallet;
+    EXPECT_FALSE(wallet.GetFromJsonFile().ok()) << text;
+    EXPECT_EQ(TestHome::Read(home.WalletPath()), text);
+  }
+}
+
+TEST(WalletLoadTest, NeverOverwritesAFileThatExistsButCannotBeRead) {
+  TestHome home;
+  home.MakeDataDirectory();
+  fs::create_symlink("wallet.json", home.WalletPath());  // a link to itself
+  Wallet wallet;
+  EXPECT_FALSE(wallet.GetFromJsonFile().ok());
+  EXPECT_TRUE(fs::is_symlink(home.WalletPath()));
+}
+
+TEST(WalletResetTest, EmptiesTheFileAndLeavesTheWalletInMemory) {
+  TestHome home;
+  home.MakeDataDirectory();
+  TestHome::Write(home.WalletPath(), "{\"BTC\":0.5}");
+  Wallet wallet;
+  ASSERT_TRUE(wallet.GetFromJsonFile().ok());
+  ASSERT_TRUE(wallet.Reset().ok());
+  EXPECT_EQ(TestHome::Read(home.WalletPath()), "{}");
+  EXPECT_EQ(wallet.holdings, (json::NumberMap{{"BTC", 0.5}}));
+}
+
+TEST(WalletResetTest, ReportsAFailedWriteOrAMissingHome) {
+  TestHome home;
+  home.MakeDataDirectory();
+  fs::create_directory(home.WalletPath());
+  Wallet wallet;
+  EXPECT_EQ(wallet.Reset().text(), "open " + home.WalletPath() + ": is a directory");
+  unsetenv("HOME");
+  EXPECT_EQ(wallet.Reset().text(), "$HOME is not defined");
+}
+
+}  // namespace
+}  // namespace vy::store
