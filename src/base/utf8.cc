@@ -9,6 +9,10 @@ size_t DecodeOne(std::string_view text, char32_t* code_point) {
   size_t length;
   char32_t value;
   char32_t smallest;
+  if (lead < 0x80) {
+    *code_point = lead;
+    return 1;
+  }
   if (lead >= 0xC2 && lead <= 0xDF) {
     length = 2, value = lead & 0x1F, smallest = 0x80;
   } else if (lead >= 0xE0 && lead <= 0xEF) {
