@@ -37,15 +37,13 @@ std::string ToUpper(std::string_view text) {
   std::string result;
   result.reserve(text.size());
   while (!text.empty()) {
-    char32_t code_point;
-    size_t length = utf8::DecodeOne(text, &code_point);
-    if (length == 0) {
-      result.push_back(text[0]);
-      text.remove_prefix(1);
-      continue;
+    const DecodedCharacter decoded = DecodeUtf8(text);
+    if (decoded.length == 1 && static_cast<unsigned char>(text[0]) >= 0x80) {
+      result.push_back(text[0]);  // not valid UTF-8: kept, not replaced
+    } else {
+      AppendUtf8(UpperCaseOf(decoded.code_point), &result);
     }
-    utf8::Append(UpperCaseOf(code_point), &result);
-    text.remove_prefix(length);
+    text.remove_prefix(decoded.length);
   }
   return result;
 }

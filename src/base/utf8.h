@@ -5,17 +5,27 @@
 #include <string>
 #include <string_view>
 
-namespace vy::utf8 {
+namespace vy {
 
-// Decodes the UTF-8 sequence at the front of `text`. Returns its length in
-// bytes, or 0 when the first byte does not begin a valid sequence (stray
-// continuation bytes, overlong forms, surrogates, code points past
-// U+10FFFF, cut-short sequences).
-size_t DecodeOne(std::string_view text, char32_t* code_point);
+inline constexpr char32_t kReplacementCharacter = 0xFFFD;
 
-// Appends the UTF-8 form of a code point up to U+10FFFF.
-void Append(char32_t code_point, std::string* text);
+// One character taken from the front of a byte string.
+struct DecodedCharacter {
+  char32_t code_point;  // kReplacementCharacter when the bytes are not valid
+  size_t length;        // bytes consumed: 1 to 4, and 1 for an invalid byte
+};
 
-}  // namespace vy::utf8
+// Decodes the UTF-8 sequence at the front of `text`. Overlong forms,
+// encoded surrogates (ED A0..BF), code points above U+10FFFF and cut-off
+// sequences are invalid, and then only the first byte is consumed, so that
+// every byte that is not part of a valid sequence counts once.
+// REQUIRES: !text.empty(). Thread-safe.
+DecodedCharacter DecodeUtf8(std::string_view text);
+
+// Appends the UTF-8 encoding of `code_point`; a surrogate or a value above
+// U+10FFFF is appended as U+FFFD.
+void AppendUtf8(char32_t code_point, std::string* out);
+
+}  // namespace vy
 
 #endif  // VY_BASE_UTF8_H_

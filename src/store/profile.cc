@@ -30,9 +30,7 @@ std::string MaskToken(const std::string& token) {
   std::string_view rest = token;
   while (!rest.empty()) {
     starts.push_back(token.size() - rest.size());
-    char32_t ignored;
-    size_t length = utf8::DecodeOne(rest, &ignored);
-    rest.remove_prefix(length == 0 ? 1 : length);
+    rest.remove_prefix(DecodeUtf8(rest).length);
   }
   if (starts.size() <= 4) return std::string(starts.size(), '*');
   size_t hidden = starts.size() - 4;
