@@ -1,0 +1,49 @@
+#include "app/startup.h"
+
+#include <cstdlib>
+
+#include "app/command_table.h"
+#include "cli/run.h"
+#include "store/file_url.h"
+#include "store/profile.h"
+#include "text/console.h"
+
+namespace vy::app {
+namespace {
+
+// The one profile of the run. The actions change it through its methods.
+store::Profile profile;
+
+void EndOnFailure(const Error& error) {
+  if (!error.ok()) text::ExitInFailureForm(error.text());
+}
+
+}  // namespace
+
+int Main(const std::vector<std::string>& arguments) {
+  std::string profileURL;
+  EndOnFailure(store::GetFileUrl("profile", &profileURL));
+  profile.FileUrl = profileURL;
+  EndOnFailure(profile.GetFromJsonFile());
+  if (profile.FileUrl != profileURL) {
+    // A failed repair is retried on the next start; this run goes on.
+    (void)profile.RestoreFileUrl();
+  }
+  std::string walletURL;
+  EndOnFailure(store::GetFileUrl("wallet", &walletURL));
+
+  const cli::Application application = BuildApplication(&profile, walletURL);
+  const cli::Outcome outcome = cli::Run(application, arguments, text::WriteStandardOutput);
+  switch (outcome.ending) {
+    case cli::Outcome::Ending::kSuccess:
+      return 0;
+    case cli::Outcome::Ending::kUnknownHelpTopic:
+      text::WriteStandardError(outcome.error.text() + "\n");
+      return 3;
+    case cli::Outcome::Ending::kFailure:
+      break;
+  }
+  text::ExitInFailureForm(outcome.error.text());
+}
+
+}  // namespace vy::app

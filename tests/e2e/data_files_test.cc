@@ -1,0 +1,221 @@
+// The data files as a user meets them: the first run, the repair of a
+// stored path, hand-edited and damaged profile files, and a missing home.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "harness.h"
+
+namespace vy::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kFirstRunText[] =
+    "{\n\t\t\t\"name\": \"Chief\",\n\t\t\t\"token\": \"\",\n\t\t\t\"baseCurrency\": \"GBP\"\n\t\t}";
+
+// The start of the application screen, enough to tell that the command
+// line ran on past start-up.
+constexpr std::string_view kApplicationScreenStart = "NAME:\n   vy - are you rich or broke today?\n";
+
+// A profile as a save writes it, with no token and no base currency: the
+// hand-written files below name neither.
+std::string SavedProfile(const std::string& name, const std::string& path,
+                         const std::string& time, const std::string& amount) {
+  return "{\"name\":\"" + name + "\",\"token\":\"\",\"baseCurrency\":\"\",\"fileUrl\":\"" + path +
+         "\",\"lastCheckedTime\":\"" + time + "\",\"lastCheckedAmount\":" + amount + "}";
+}
+
+TEST(FirstRunTest, EvenAHelpRequestCreatesTheDataDirectoryAndProfileFirst) {
+  TemporaryHome home;
+  umask(022);
+  RunResult run = RunVy(home, {"--help"});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.standard_output.substr(0, kApplicationScreenStart.size()),
+            kApplicationScreenStart);
+  EXPECT_EQ(run.standard_error, "");
+  EXPECT_EQ(ReadFile(home.ProfilePath()), kFirstRunText);
+  EXPECT_EQ(ReadFile(home.ProfilePath()).size(), 66u);
+  EXPECT_EQ(Permissions(home.DataDirectory()), 0755u);
+  EXPECT_EQ(Permissions(home.ProfilePath()), 0600u);
+  EXPECT_FALSE(Exists(home.WalletPath()));
+
+  // The first-run text stays, byte for byte, until something saves.
+  run = RunVy(home, {"help"});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(ReadFile(home.ProfilePath()), kFirstRunText);
+}
+
+TEST(FirstRunTest, WritesOnlyTheFileWhenTheDirectoryExists) {
+  TemporaryHome home;
+  fs::create_directory(home.DataDirectory());
+  fs::permissions(home.DataDirectory(), fs::perms(0700));
+  EXPECT_EQ(RunVy(home, {"-h"}).exit_status, 0);
+  EXPECT_EQ(Permissions(home.DataDirectory()), 0700u);
+  EXPECT_EQ(ReadFile(home.ProfilePath()), kFirstRunText);
+}
+
+TEST(FirstRunTest, EndsInTheFailureFormWhenTheDataDirectoryCannotBeMade) {
+  TemporaryHome home;
+  WriteFile(home.DataDirectory(), "a file where the directory should be");
+  RunResult run = RunVy(home, {"--help"});
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_EQ(run.standard_output, "");
+  EXPECT_EQ(run.standard_error,
+            "panic: open " + home.ProfilePath() + ": not a directory\n");
+
+  const std::string absent_home = home.path() + "/absent";
+  run = RunVy({"--help"}, {{"HOME", absent_home}});
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_EQ(run.standard_output, "");
+  EXPECT_EQ(run.standard_error, "panic: mkdir " + absent_home + "/vy: no such file or directory\n");
+}
+
+TEST(HomeDirectoryTest, AMissingOrEmptyHomeEndsEveryRun) {
+  for (std::optional<std::string> home : {std::optional<std::string>(), std::optional<std::string>("")}) {
+    for (const char* argument : {"--help", "get", "buy"}) {
+      RunResult run = RunVy({argument}, {{"HOME", home}});
+      EXPECT_EQ(run.exit_status, 2) << argument;
+      EXPECT_EQ(run.standard_output, "") << argument;
+      EXPECT_EQ(run.standard_error, "panic: $HOME is not defined\n") << argument;
+    }
+  }
+}
+
+TEST(PathRepairTest, RewritesAProfileWhosePathDiffersAndGoesOn) {
+  TemporaryHome home;
+  fs::create_directory(home.DataDirectory());
+  for (const char* stored : {"/home/someone-else/vy/profile.json", ""}) {
+    WriteFile(home.ProfilePath(),
+              std::string("{\"name\":\"Ada\",\"fileUrl\":\"") + stored + "\"}");
+    fs::permissions(home.ProfilePath(), fs::perms(0640));
+    RunResult run = RunVy(home, {"help"});
+    EXPECT_EQ(run.exit_status, 0) << stored;
+    EXPECT_EQ(run.standard_error, "") << stored;
+    EXPECT_EQ(ReadFile(home.ProfilePath()),
+              SavedProfile("Ada", home.ProfilePath(), "0001-01-01T00:00:00Z", "0"))
+        << stored;
+    EXPECT_EQ(Permissions(home.ProfilePath()), 0640u) << "the file keeps its permission";
+  }
+}
+
+TEST(PathRepairTest, LeavesAProfileWithoutAPathMemberAsItIs) {
+  TemporaryHome home;
+  fs::create_directory(home.DataDirectory());
+  const std::string text = "{\"name\":\"Ada\",\"token\":\"t\"}";
+  WriteFile(home.ProfilePath(), text);
+  EXPECT_EQ(RunVy(home, {"help"}).exit_status, 0);
+  EXPECT_EQ(ReadFile(home.ProfilePath()), text);
+}
+
+TEST(PathRepairTest, AFailedRepairIsSilentKeepsTheFileAndIsTriedAgain) {
+  TemporaryHome home;
+  fs::create_directory(home.DataDirectory());
+  const std::string text = "{\"name\":\"Ada\",\"fileUrl\":\"\"}";
+  WriteFile(home.ProfilePath(), text);
+  RunResult run = RunVyWithFileSizeLimit(home, {"--help"}, 10);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.standard_error, "");
+  EXPECT_EQ(run.standard_output.substr(0, kApplicationScreenStart.size()),
+            kApplicationScreenStart);
+  EXPECT_EQ(ReadFile(home.ProfilePath()), text);
+
+  EXPECT_EQ(RunVy(home, {"--help"}).exit_status, 0);
+  EXPECT_EQ(ReadFile(home.ProfilePath()),
+            SavedProfile("Ada", home.ProfilePath(), "0001-01-01T00:00:00Z", "0"));
+}
+
+TEST(PathRepairTest, WritesBackWhatItReadByTheWritingRules) {
+  TemporaryHome home;
+  fs::create_directory(home.DataDirectory());
+  WriteFile(home.ProfilePath(),
+            "{\"fileUrl\":\"\", \"lastCheckedAmount\": 1.0E+2,\n"
+            " \"lastCheckedTime\": \"2024-03-05T18:42:07.120+01:00\",\n"
+            " \"Name\": \"a<b>&\\u2028\\ud83d\\ude00\\u0001\\/\\ud800\", \"unknown\": [1, {}]}");
+  EXPECT_EQ(RunVy(home, {"help"}).exit_status, 0);
+  EXPECT_EQ(ReadFile(home.ProfilePath()),
+            SavedProfile("a\\u003cb\\u003e\\u0026\\u2028\xF0\x9F\x98\x80\\u0001/\xEF\xBF\xBD",
+                         home.ProfilePath(), "2024-03-05T18:42:07.12+01:00", "100"));
+}
+
+TEST(DamagedProfileTest, EndsEveryCommandLineWithTheReadersError) {
+  TemporaryHome home;
+  fs::create_directory(home.DataDirectory());
+  const struct {
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {"", "unexpected end of JSON input"},
+      {"  \n", "unexpected end of JSON input"},
+      {"\xEF\xBB\xBF{}", "invalid character '\xC3\xAF' looking for beginning of value"},
+      {"{\"name\":\"Ada\",}", "invalid character '}' looking for beginning of object key string"},
+      {"{\"lastCheckedAmount\":01}", "invalid character '1' after object key:value pair"},
+      {"{\"name\":\"Ada\"} {}", "invalid character '{' after top-level value"},
+      {"{\"name\":\"Ada\"", "unexpected end of JSON input"},
+      {std::string(1000000, '['), "invalid character '[' exceeded max depth"},
+  };
+  for (const auto& row : cases) {
+    WriteFile(home.ProfilePath(), row.text);
+    for (const char* argument : {"--help", "get"}) {
+      RunResult run = RunVy(home, {argument});
+      EXPECT_EQ(run.exit_status, 2) << row.error << " " << argument;
+      EXPECT_EQ(run.standard_output, "") << row.error << " " << argument;
+      EXPECT_EQ(run.standard_error, "panic: " + row.error + "\n") << row.error << " " << argument;
+    }
+    EXPECT_EQ(ReadFile(home.ProfilePath()), row.text) << row.error;
+  }
+}
+
+TEST(DamagedProfileTest, AMemberOfTheWrongKindOrABadTimeEndsTheRun) {
+  TemporaryHome home;
+  fs::create_directory(home.DataDirectory());
+  const struct {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"{\"name\":1}", "json: cannot read number 1 into field Profile.name of type string"},
+      {"{\"lastCheckedAmount\":\"1\"}",
+       "json: cannot read string into field Profile.lastCheckedAmount of type number"},
+      {"{\"lastCheckedAmount\":1e400}",
+       "json: cannot read number 1e400 into field Profile.lastCheckedAmount of type number"},
+      {"[]", "json: cannot read array into record Profile"},
+      {"\"Ada\"", "json: cannot read string into record Profile"},
+      {"{\"lastCheckedTime\":5}",
+       "json: cannot read number 5 into field Profile.lastCheckedTime of type time: not a JSON "
+       "string"},
+      {"{\"lastCheckedTime\":\"yesterday\"}",
+       "parsing time \"yesterday\": not in RFC 3339 form"},
+  };
+  for (const auto& row : cases) {
+    WriteFile(home.ProfilePath(), row.text);
+    RunResult run = RunVy(home, {"--help"});
+    EXPECT_EQ(run.exit_status, 2) << row.text;
+    EXPECT_EQ(run.standard_output, "") << row.text;
+    EXPECT_EQ(run.standard_error, std::string("panic: ") + row.error + "\n") << row.text;
+    EXPECT_EQ(ReadFile(home.ProfilePath()), row.text);
+  }
+}
+
+TEST(DamagedProfileTest, NullLoadsNothingAndIsNoError) {
+  TemporaryHome home;
+  fs::create_directory(home.DataDirectory());
+  WriteFile(home.ProfilePath(), "null");
+  RunResult run = RunVy(home, {"help"});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(ReadFile(home.ProfilePath()), "null");
+}
+
+TEST(DamagedProfileTest, AProfileThatCannotBeReadIsNeverReplaced) {
+  TemporaryHome home;
+  fs::create_directory(home.DataDirectory());
+  fs::create_directory(home.ProfilePath());
+  RunResult run = RunVy(home, {"--help"});
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_EQ(run.standard_error, "panic: read " + home.ProfilePath() + ": is a directory\n");
+  EXPECT_TRUE(fs::is_directory(home.ProfilePath()));
+}
+
+}  // namespace
+}  // namespace vy::e2e
