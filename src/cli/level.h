@@ -1,0 +1,50 @@
+#ifndef VY_CLI_LEVEL_H_
+#define VY_CLI_LEVEL_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/command.h"
+#include "cli/option_reader.h"
+
+namespace vy::cli {
+
+// A level of the command line is the application or one command. The layer
+// gives every level the help option and the help command; this file says
+// how they join a level's own options and commands, and what the level's
+// help screens show. Everything here is thread-safe.
+
+inline constexpr char kHelpOptionName[] = "help";
+
+// The help command: `help`, alias `h`, with its usage text and no options,
+// subcommands or action of its own. The layer recognises it by address.
+const Command& HelpCommand();
+bool IsHelpCommand(const Command& command);
+
+// The commands that the words of a level may name, in order: `commands`,
+// then the help command unless one of them is already named `help`.
+std::vector<const Command*> WithHelpCommand(const std::vector<Command>& commands);
+
+// The options of a level, in order: `options`, then the help option.
+std::vector<OptionNames> WithHelpOption(const std::vector<std::string>& options);
+
+// The first command whose name or one of whose aliases is `word`, or null.
+const Command* FindCommand(const std::vector<const Command*>& commands, std::string_view word);
+
+// The application screen, listing the commands with the help command and
+// the help option.
+std::string ApplicationScreen(const Application& application);
+
+// The screen of `command`, shown under `full_name`: with `as_group` the
+// command-group layout, listing its subcommands and the help command, else
+// the command layout. Either lists its options and the help option.
+std::string CommandScreen(const Command& command, const std::string& full_name, bool as_group);
+
+// The screen that help about `command` shows: the command-group layout when
+// it has subcommands of its own, else the command layout.
+std::string TopicScreen(const Command& command, const std::string& full_name);
+
+}  // namespace vy::cli
+
+#endif  // VY_CLI_LEVEL_H_

@@ -1,0 +1,48 @@
+#include "cli/quote.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace vy::cli {
+namespace {
+
+struct QuoteCase {
+  const char* what;
+  std::string text;
+  std::string quoted;
+};
+
+TEST(QuoteTest, EscapesExactlyWhatCannotBeShownAsItIs) {
+  const QuoteCase cases[] = {
+      {"plain word", "maybe", R"("maybe")"},
+      {"empty text", "", R"("")"},
+      {"quote and backslash", "a\"b\\c", R"("a\"b\\c")"},
+      {"named control escapes", "\a\b\f\n\r\t\v", R"("\a\b\f\n\r\t\v")"},
+      {"other controls as hex", std::string("\x01\x1f\x7f\0", 4), R"("\x01\x1f\x7f\x00")"},
+      {"ascii space and punctuation kept", " ~'`", R"(" ~'`")"},
+      {"printable utf-8 kept", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80",
+       "\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\""},
+      {"replacement character itself is printable", "\xef\xbf\xbd", "\"\xef\xbf\xbd\""},
+      {"no-break space", "\xc2\xa0", R"("\u00a0")"},
+      {"c1 control", "\xc2\x85", R"("\u0085")"},
+      {"zero-width space", "\xe2\x80\x8b", R"("\u200b")"},
+      {"ideographic space", "\xe3\x80\x80", R"("\u3000")"},
+      {"private use", "\xee\x80\x80", R"("\ue000")"},
+      {"unassigned in the basic plane", "\xcd\xb8", R"("\u0378")"},
+      {"format character above the basic plane", "\xf3\xa0\x80\x81", R"("\U000e0001")"},
+      {"last code point", "\xf4\x8f\xbf\xbf", R"("\U0010ffff")"},
+      {"stray byte", "z\xffz", R"("z\xffz")"},
+      {"cut-off sequence before ascii", "\xc3(", R"("\xc3(")"},
+      {"cut-off sequence at the end", "\xe2\x82", R"("\xe2\x82")"},
+      {"overlong form", "\xc0\xaf", R"("\xc0\xaf")"},
+      {"encoded surrogate", "\xed\xa0\x80", R"("\xed\xa0\x80")"},
+      {"beyond the last code point", "\xf4\x90\x80\x80", R"("\xf4\x90\x80\x80")"},
+  };
+  for (const QuoteCase& row : cases) {
+    EXPECT_EQ(Quote(row.text), row.quoted) << row.what;
+  }
+}
+
+}  // namespace
+}  // namespace vy::cli

@@ -1,0 +1,242 @@
+#include "cli/run.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/test_application.h"
+#include "cli/test_screens.h"
+
+namespace vy::cli {
+namespace {
+
+using Ending = Outcome::Ending;
+using namespace vy::cli::testing;
+
+struct RunCase {
+  std::vector<std::string> words;  // after the program's path
+  Ending ending;
+  std::string error;   // the outcome's error text
+  std::string output;  // everything the layer printed
+  std::string call;    // the one action call, or empty for none
+};
+
+std::string Describe(const std::vector<std::string>& words) {
+  std::string text = "vy";
+  for (const std::string& word : words) text += " [" + word + "]";
+  return text;
+}
+
+// Row makers, one per way a command line can end.
+RunCase Calls(std::vector<std::string> words, std::string call) {
+  return {std::move(words), Ending::kSuccess, "", "", std::move(call)};
+}
+RunCase CallFails(std::vector<std::string> words, std::string error, std::string call) {
+  return {std::move(words), Ending::kFailure, std::move(error), "", std::move(call)};
+}
+RunCase Shows(std::vector<std::string> words, std::string screen) {
+  return {std::move(words), Ending::kSuccess, "", std::move(screen), ""};
+}
+RunCase UnknownTopic(std::vector<std::string> words, const std::string& topic) {
+  return {std::move(words), Ending::kUnknownHelpTopic, "No help topic for '" + topic + "'", "", ""};
+}
+RunCase UnknownTopicFails(std::vector<std::string> words, const std::string& topic) {
+  return {std::move(words), Ending::kFailure, "No help topic for '" + topic + "'", "", ""};
+}
+RunCase UsageError(std::vector<std::string> words, const std::string& message,
+                   const std::string& screen) {
+  return {std::move(words), Ending::kFailure, message,
+          "Incorrect Usage: " + message + "\n\n" + screen, ""};
+}
+
+void ExpectRuns(const std::vector<RunCase>& cases) {
+  for (const RunCase& row : cases) {
+    SCOPED_TRACE(Describe(row.words));
+    CallRecorder recorder;
+    const Application application = VyShapedApplication(recorder);
+    std::vector<std::string> arguments = {"/usr/local/bin/vy"};
+    arguments.insert(arguments.end(), row.words.begin(), row.words.end());
+    std::vector<std::string> writes;
+    const Outcome outcome =
+        cli::Run(application, arguments, [&](std::string_view text) { writes.emplace_back(text); });
+
+    EXPECT_EQ(outcome.ending, row.ending);
+    EXPECT_EQ(outcome.error.ok(), row.ending == Ending::kSuccess);
+    EXPECT_EQ(outcome.error.text(), row.error);
+    // A screen, or a usage error with its screen, goes out in one write.
+    ASSERT_LE(writes.size(), 1u);
+    EXPECT_EQ(writes.empty() ? "" : writes[0], row.output);
+    EXPECT_EQ(recorder.calls(),
+              row.call.empty() ? std::vector<std::string>{} : std::vector<std::string>{row.call});
+  }
+}
+
+TEST(RunTest, RunsTheActionOfTheLevelItStopsAt) {
+  ExpectRuns({
+      Calls({}, "report"),
+      Calls({"foo"}, "report [foo]"),
+      Calls({"foo", "get"}, "report [foo] [get]"),
+      Calls({"-"}, "report [-]"),
+      Calls({"--"}, "report"),
+      Calls({""}, "report []"),
+      Calls({"foo", "--set", "-x"}, "report [foo] [--set] [-x]"),
+      Calls({"buy", "1", "btc", "--set"}, "buy [1] [btc] [--set] set=false"),
+      Calls({"buy", "--set", "1", "btc"}, "buy [1] [btc] set=true"),
+      Calls({"b", "-set=true", "1", "btc"}, "buy [1] [btc] set=true"),
+      Calls({"buy", "--set", "--set=false", "1", "btc"}, "buy [1] [btc] set=false"),
+      Calls({"buy", "--", "-1", "btc"}, "buy [-1] [btc] set=false"),
+      Calls({"BUY", "1"}, "report [BUY] [1]"),
+      Calls({"reset", "--profile-only", "--wallet-only"},
+            "reset profile-only=true wallet-only=true"),
+      Calls({"reset", "-wallet-only"}, "reset profile-only=false wallet-only=true"),
+      Calls({"get", "profile", "extra"}, "get profile [extra]"),
+      Calls({"get", "w"}, "get wallet"),
+      Calls({"set", "c", "usd"}, "set currency [usd]"),
+      CallFails({"s", "--all", "1", "btc"}, "you do not have enough BTC to sell",
+                "sell [1] [btc] all=true"),
+  });
+}
+
+TEST(RunTest, AnswersHelpRequestsWithTheScreenOfTheTopic) {
+  ExpectRuns({
+      Shows({"-h"}, kApplicationScreen),
+      Shows({"--help"}, kApplicationScreen),
+      Shows({"-help"}, kApplicationScreen),
+      Shows({"--h"}, kApplicationScreen),
+      Shows({"help"}, kApplicationScreen),
+      Shows({"h"}, kApplicationScreen),
+      Shows({"--", "help"}, kApplicationScreen),
+      Shows({"help", "--help"}, kApplicationScreen),
+      Shows({"help", ""}, kApplicationScreen),
+      Shows({"-h", ""}, kApplicationScreen),
+      Shows({"-h=true"}, kApplicationScreen),
+      Shows({"buy", "--help"}, kBuyScreen),
+      Shows({"help", "buy"}, kBuyScreen),
+      Shows({"-h", "buy"}, kBuyScreen),
+      Shows({"buy", "help"}, kBuyScreen),
+      Shows({"b", "h"}, kBuyScreen),
+      Shows({"buy", "--set", "help"}, kBuyScreen),
+      Shows({"set", "name", "--", "help"}, kSetNameScreen),
+      Shows({"help", "s"}, kSellScreen),
+      Shows({"reset", "-h"}, kResetScreen),
+      Shows({"get"}, kGetScreen),
+      Shows({"--", "get"}, kGetScreen),
+      Shows({"get", ""}, kGetScreen),
+      Shows({"get", "--help"}, kGetScreen),
+      Shows({"get", "help"}, kGetScreen),
+      Shows({"help", "get"}, kGetScreen),
+      Shows({"-h", "get"}, kGetScreen),
+      Shows({"--help", "get", "profile"}, kGetScreen),
+      Shows({"help", "get", "nope"}, kGetScreen),
+      Shows({"set"}, kSetScreen),
+      Shows({"get", "profile", "--help"}, kGetProfileScreen),
+      Shows({"get", "profile", "help"}, kGetProfileScreen),
+      Shows({"get", "help", "profile"}, kGetProfileScreen),
+      Shows({"get", "-h", "profile"}, kGetProfileScreen),
+      Shows({"get", "h", "w"}, kGetWalletScreen),
+      Shows({"set", "name", "help"}, kSetNameScreen),
+      Shows({"set", "token", "h"}, kSetTokenScreen),
+      Shows({"set", "-h", "c"}, kSetCurrencyScreen),
+  });
+}
+
+TEST(RunTest, ShowsTheHelpCommandsOwnScreen) {
+  ExpectRuns({
+      Shows({"help", "help"}, kHelpScreen),
+      Shows({"h", "h"}, kHelpScreen),
+      Shows({"help", "-h", "help"}, kHelpScreen),
+      Shows({"-h", "help"}, kHelpScreen),
+      Shows({"help", "help", "--help"}, kHelpScreen),
+      UsageError({"help", "-x"}, "flag provided but not defined: -x", kHelpAfterUsageErrorScreen),
+  });
+}
+
+TEST(RunTest, ReportsUnknownHelpTopicsByHowHelpWasAsked) {
+  ExpectRuns({
+      UnknownTopic({"get", "foo"}, "foo"),
+      UnknownTopic({"get", "help", "foo"}, "foo"),
+      UnknownTopic({"set", "foo"}, "foo"),
+      UnknownTopic({"help", "nope"}, "nope"),
+      UnknownTopic({"buy", "help", "1"}, "1"),
+      UnknownTopic({"help", "nope", "get"}, "nope"),
+      UnknownTopic({"help", "Get"}, "Get"),
+      UnknownTopic({"help", "a b\n"}, "a b\n"),
+      UnknownTopicFails({"-h", "nope"}, "nope"),
+      UnknownTopicFails({"get", "--help", "foo"}, "foo"),
+      UnknownTopicFails({"buy", "-h", "foo"}, "foo"),
+      UnknownTopicFails({"help", "--help", "nope"}, "nope"),
+  });
+}
+
+TEST(RunTest, PrintsUsageErrorsWithTheScreenOfTheLevel) {
+  ExpectRuns({
+      UsageError({"buy", "-x"}, "flag provided but not defined: -x", kBuyAfterUsageErrorScreen),
+      UsageError({"-x"}, "flag provided but not defined: -x", kApplicationScreen),
+      UsageError({"--xyz=1"}, "flag provided but not defined: -xyz", kApplicationScreen),
+      UsageError({"--set", "buy", "1", "btc"}, "flag provided but not defined: -set",
+                 kApplicationScreen),
+      UsageError({"---x"}, "bad flag syntax: ---x", kApplicationScreen),
+      UsageError({"buy", "--set=maybe", "1", "btc"},
+                 "invalid boolean value \"maybe\" for -set: parse error",
+                 kBuyAfterUsageErrorScreen),
+      UsageError({"-h", "--help"}, "Cannot use two forms of the same flag: h help",
+                 kApplicationScreen),
+      UsageError({"get", "profile", "-all"}, "flag provided but not defined: -all",
+                 kGetProfileAfterUsageErrorScreen),
+      UsageError({"get", "--x"}, "flag provided but not defined: -x", kGetScreen),
+      UsageError({"sell", "--set"}, "flag provided but not defined: -set", R"(NAME:
+   vy sell - sell a crypto currency
+
+USAGE:
+   vy sell command [command options] [arguments...]
+
+COMMANDS:
+   help, h  Shows a list of commands or help for one command
+
+OPTIONS:
+   --all       (default: false)
+   --help, -h  show help
+)"),
+  });
+}
+
+TEST(RunTest, WithoutProgramPathRunsTheDefaultAction) {
+  CallRecorder recorder;
+  const Application application = VyShapedApplication(recorder);
+  const Outcome outcome = cli::Run(application, {}, [](std::string_view) { FAIL() << "printed"; });
+  EXPECT_EQ(outcome.ending, Ending::kSuccess);
+  EXPECT_EQ(recorder.calls(), std::vector<std::string>{"report"});
+}
+
+TEST(RunTest, TopLevelWithoutActionAnswersAsTheHelpCommand) {
+  const Application application{.name = "tool", .usage = "", .action = {}, .commands = {}};
+  std::string output;
+  const auto sink = [&](std::string_view text) { output += text; };
+  EXPECT_EQ(cli::Run(application, {"tool"}, sink).ending, Ending::kSuccess);
+  EXPECT_EQ(output,
+            "NAME:\n   tool\n\nUSAGE:\n   tool [global options] command [command options] "
+            "[arguments...]\n\nCOMMANDS:\n   help, h  Shows a list of commands or help for one "
+            "command\n\nGLOBAL OPTIONS:\n   --help, -h  show help\n");
+  const Outcome unknown = cli::Run(application, {"tool", "x"}, sink);
+  EXPECT_EQ(unknown.ending, Ending::kUnknownHelpTopic);
+  EXPECT_EQ(unknown.error.text(), "No help topic for 'x'");
+}
+
+TEST(RunTest, AnyNumberOfNestedHelpWordsEndsInAScreen) {
+  CallRecorder recorder;
+  const Application application = VyShapedApplication(recorder);
+  std::vector<std::string> arguments(200001, "h");
+  arguments[0] = "vy";
+  std::string output;
+  const Outcome outcome =
+      cli::Run(application, arguments, [&](std::string_view t) { output += t; });
+  EXPECT_EQ(outcome.ending, Ending::kSuccess);
+  // The innermost help names the help command above it.
+  std::string expected_name = "vy";
+  for (int level = 0; level < 199999; ++level) expected_name += " help";
+  EXPECT_EQ(output.substr(0, 9 + expected_name.size() + 3), "NAME:\n   " + expected_name + " - ");
+}
+
+}  // namespace
+}  // namespace vy::cli

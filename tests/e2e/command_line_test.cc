@@ -1,0 +1,160 @@
+// How the built binary reads its command line: which words become options,
+// commands and arguments, and what each ending prints on which stream.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace vy::e2e {
+
+// Defined in help_screens_test.cc.
+extern const char kApplicationScreen[];
+extern const char kGetScreen[];
+extern const char kBuyScreen[];
+extern const char kGetProfileScreen[];
+extern const char kSetTokenScreen[];
+extern const char kSetNameScreen[];
+extern const char kBuyAfterUsageErrorScreen[];
+
+namespace {
+
+struct CommandLineCase {
+  std::vector<std::string> arguments;
+  std::string standard_output;
+  std::string standard_error;
+  int exit_status;
+};
+
+std::string CommandLine(const std::vector<std::string>& arguments) {
+  std::string text = "vy";
+  for (const std::string& argument : arguments) text += " '" + argument + "'";
+  return text;
+}
+
+void ExpectRuns(const std::vector<CommandLineCase>& cases) {
+  TemporaryHome home;
+  for (const CommandLineCase& row : cases) {
+    SCOPED_TRACE(CommandLine(row.arguments));
+    const e2e::RunResult run = RunVy(home, row.arguments);
+    EXPECT_EQ(run.standard_output, row.standard_output);
+    EXPECT_EQ(run.standard_error, row.standard_error);
+    EXPECT_EQ(run.exit_status, row.exit_status);
+  }
+}
+
+CommandLineCase Screen(std::vector<std::string> arguments, const std::string& screen) {
+  return {std::move(arguments), screen, "", 0};
+}
+
+CommandLineCase UsageError(std::vector<std::string> arguments, const std::string& message,
+                           const std::string& screen) {
+  return {std::move(arguments), "Incorrect Usage: " + message + "\n\n" + screen,
+          "panic: " + message + "\n", 2};
+}
+
+CommandLineCase UnknownTopicThroughHelpCommand(std::vector<std::string> arguments,
+                                               const std::string& topic) {
+  return {std::move(arguments), "", "No help topic for '" + topic + "'\n", 3};
+}
+
+CommandLineCase UnknownTopicThroughHelpOption(std::vector<std::string> arguments,
+                                              const std::string& topic) {
+  return {std::move(arguments), "", "panic: No help topic for '" + topic + "'\n", 2};
+}
+
+// The actions themselves are not in this build yet and fail with a message
+// naming themselves. These rows show that the command line reached the
+// named action with no screen and no usage error; which arguments and option
+// values arrive is pinned by the command-line layer's unit tests.
+CommandLineCase ReachesAction(std::vector<std::string> arguments, const std::string& action) {
+  return {std::move(arguments), "", "panic: " + action + " is not available in this build yet\n",
+          2};
+}
+
+TEST(CommandLineTest, WordsThatNameNoCommandGoToTheReport) {
+  ExpectRuns({
+      ReachesAction({}, "the portfolio report"),
+      ReachesAction({"foo"}, "the portfolio report"),
+      ReachesAction({"foo", "get"}, "the portfolio report"),
+      ReachesAction({"-"}, "the portfolio report"),
+      ReachesAction({"--"}, "the portfolio report"),
+  });
+}
+
+TEST(CommandLineTest, HelpRequestsShowTheirScreen) {
+  ExpectRuns({
+      Screen({"-h"}, kApplicationScreen),
+      Screen({"--help"}, kApplicationScreen),
+      Screen({"-help"}, kApplicationScreen),
+      Screen({"help"}, kApplicationScreen),
+      Screen({"h"}, kApplicationScreen),
+      Screen({"--", "help"}, kApplicationScreen),
+      Screen({"help", "--help"}, kApplicationScreen),
+      Screen({"help", ""}, kApplicationScreen),
+      Screen({"buy", "--help"}, kBuyScreen),
+      Screen({"help", "buy"}, kBuyScreen),
+      Screen({"-h", "buy"}, kBuyScreen),
+      Screen({"buy", "help"}, kBuyScreen),
+      Screen({"b", "h"}, kBuyScreen),
+      Screen({"get"}, kGetScreen),
+      Screen({"get", "--help"}, kGetScreen),
+      Screen({"get", "help"}, kGetScreen),
+      Screen({"help", "get"}, kGetScreen),
+      Screen({"-h", "get"}, kGetScreen),
+      Screen({"--help", "get", "profile"}, kGetScreen),
+      Screen({"get", "profile", "--help"}, kGetProfileScreen),
+      Screen({"get", "profile", "help"}, kGetProfileScreen),
+      Screen({"get", "help", "profile"}, kGetProfileScreen),
+      Screen({"get", "-h", "profile"}, kGetProfileScreen),
+      // The help subcommand comes before the action: nothing is changed.
+      Screen({"set", "name", "help"}, kSetNameScreen),
+      Screen({"set", "token", "h"}, kSetTokenScreen),
+  });
+}
+
+TEST(CommandLineTest, UnknownHelpTopicEndsByHowHelpWasAsked) {
+  ExpectRuns({
+      UnknownTopicThroughHelpCommand({"get", "foo"}, "foo"),
+      UnknownTopicThroughHelpCommand({"get", "help", "foo"}, "foo"),
+      UnknownTopicThroughHelpCommand({"set", "foo"}, "foo"),
+      UnknownTopicThroughHelpCommand({"help", "nope"}, "nope"),
+      UnknownTopicThroughHelpOption({"-h", "nope"}, "nope"),
+      UnknownTopicThroughHelpOption({"get", "--help", "foo"}, "foo"),
+      UnknownTopicThroughHelpOption({"buy", "-h", "foo"}, "foo"),
+  });
+}
+
+TEST(CommandLineTest, UsageErrorsPrintMessageAndScreenThenFail) {
+  ExpectRuns({
+      UsageError({"buy", "-x"}, "flag provided but not defined: -x", kBuyAfterUsageErrorScreen),
+      UsageError({"-x"}, "flag provided but not defined: -x", kApplicationScreen),
+      UsageError({"--xyz=1"}, "flag provided but not defined: -xyz", kApplicationScreen),
+      UsageError({"--set", "buy", "1", "btc"}, "flag provided but not defined: -set",
+                 kApplicationScreen),
+      UsageError({"---x"}, "bad flag syntax: ---x", kApplicationScreen),
+      UsageError({"buy", "--set=maybe", "1", "btc"},
+                 "invalid boolean value \"maybe\" for -set: parse error",
+                 kBuyAfterUsageErrorScreen),
+      UsageError({"-h", "--help"}, "Cannot use two forms of the same flag: h help",
+                 kApplicationScreen),
+      UsageError({"buy", "--set=\t\xff"},
+                 "invalid boolean value \"\\t\\xff\" for -set: parse error",
+                 kBuyAfterUsageErrorScreen),
+  });
+}
+
+TEST(CommandLineTest, OptionsAndArgumentsReachTheAction) {
+  ExpectRuns({
+      ReachesAction({"buy", "1", "btc", "--set"}, "buy"),
+      ReachesAction({"buy", "--set", "1", "btc"}, "buy"),
+      ReachesAction({"b", "-set=true", "1", "btc"}, "buy"),
+      ReachesAction({"buy", "--set", "--set=false", "1", "btc"}, "buy"),
+      ReachesAction({"reset", "--profile-only", "--wallet-only"}, "reset"),
+  });
+}
+
+}  // namespace
+}  // namespace vy::e2e
