@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "base/quote.h"
+
 namespace vy {
 namespace {
 
@@ -61,27 +63,6 @@ bool Expect(std::string_view text, size_t* position, char expected) {
   return true;
 }
 
-// The text in double quotes, with quotes, backslashes and control bytes
-// escaped: a rejected text may hold anything, and an error is one line.
-std::string QuoteForMessage(std::string_view text) {
-  std::string quoted = "\"";
-  for (char c : text) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      quoted.push_back('\\');
-      quoted.push_back(c);
-    } else if (byte < 0x20 || byte == 0x7F) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\x%02x", byte);
-      quoted.append(escape);
-    } else {
-      quoted.push_back(c);
-    }
-  }
-  quoted.push_back('"');
-  return quoted;
-}
-
 }  // namespace
 
 CivilTime Timestamp::Civil() const {
@@ -134,7 +115,7 @@ std::string FormatRfc3339(const Timestamp& time) {
 
 Error ParseRfc3339(std::string_view text, Timestamp* time) {
   auto rejected = [&] {
-    return Error::Failure("parsing time " + QuoteForMessage(text) + ": not in RFC 3339 form");
+    return Error::Failure("parsing time " + Quote(text) + ": not in RFC 3339 form");
   };
   size_t at = 0;
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;

@@ -94,7 +94,7 @@ TEST(ParseRfc3339Test, RefusesOtherFormsAndLeavesTheTimeAlone) {
 TEST(ParseRfc3339Test, QuotesTheRejectedTextOnOneLine) {
   Timestamp time;
   EXPECT_EQ(ParseRfc3339("a\"b\\c\nd\x7f", &time).text(),
-            "parsing time \"a\\\"b\\\\c\\x0ad\\x7f\": not in RFC 3339 form");
+            "parsing time \"a\\\"b\\\\c\\nd\\x7f\": not in RFC 3339 form");
 }
 
 TEST(ParseRfc3339Test, ReadsBackWhatFormatWrote) {

@@ -4,7 +4,7 @@
 #include <set>
 #include <string_view>
 
-#include "cli/quote.h"
+#include "base/quote.h"
 
 namespace vy::cli {
 namespace {

@@ -5,33 +5,13 @@
 #include <type_traits>
 #include <variant>
 
+#include "base/quote.h"
 #include "json/case_fold.h"
 #include "json/number_text.h"
 #include "json/value_cursor.h"
 
 namespace vy::json {
 namespace {
-
-// A map key in double quotes for a message, with every byte that would
-// break the line or the quoting escaped.
-std::string QuoteForMessage(std::string_view text) {
-  std::string quoted = "\"";
-  for (char c : text) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      quoted.push_back('\\');
-      quoted.push_back(c);
-    } else if (byte < 0x20 || byte == 0x7F) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\x%02x", byte);
-      quoted.append(escape);
-    } else {
-      quoted.push_back(c);
-    }
-  }
-  quoted.push_back('"');
-  return quoted;
-}
 
 // The field a member names: the one whose key is the same, or else the
 // first whose key differs only in letter case; nullptr for none.
@@ -189,8 +169,8 @@ void Decoder::DecodeMap(NumberMap* map, std::string_view owner) {
       continue;
     }
     const auto target = [&] {
-      return (owner.empty() ? "map entry " + QuoteForMessage(key)
-                            : "field " + std::string(owner) + "[" + QuoteForMessage(key) + "]") +
+      return (owner.empty() ? "map entry " + Quote(key)
+                            : "field " + std::string(owner) + "[" + Quote(key) + "]") +
              " of type number";
     };
     if (kind != ValueKind::kNumber) {

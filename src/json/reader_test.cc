@@ -215,7 +215,7 @@ TEST(NestedReadTest, ReportsNestedMismatchesWithTheFieldsType) {
   EXPECT_EQ(Read("{\"extra\":\"x\"}", QuoteRecord(&quote)).text(),
             "json: cannot read string into field Quote.extra of type map of numbers");
   EXPECT_EQ(Read("{\"extra\":{\"a\\nb\":1e999}}", QuoteRecord(&quote)).text(),
-            "json: cannot read number 1e999 into field Quote.extra[\"a\\x0ab\"] of type number");
+            "json: cannot read number 1e999 into field Quote.extra[\"a\\nb\"] of type number");
   EXPECT_EQ(quote.extra, (NumberMap{{"kept", 9}}));
   EXPECT_EQ(quote.price.ask, 1);
 }

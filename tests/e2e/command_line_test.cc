@@ -6,18 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "cli/test_screens.h"
 #include "harness.h"
 
 namespace vy::e2e {
 
-// Defined in help_screens_test.cc.
-extern const char kApplicationScreen[];
-extern const char kGetScreen[];
-extern const char kBuyScreen[];
-extern const char kGetProfileScreen[];
-extern const char kSetTokenScreen[];
-extern const char kSetNameScreen[];
-extern const char kBuyAfterUsageErrorScreen[];
+using namespace cli::testing;
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "cli/printable.h"
+#include "base/printable.h"
 
 #include <algorithm>
 #include <iterator>
 
-namespace vy::cli {
+namespace vy {
 namespace {
 
 struct Range {
@@ -183,4 +183,4 @@ bool IsPrintable(char32_t code_point) {
   return found != std::end(kPrintableRanges) && found->first <= code_point;
 }
 
-}  // namespace vy::cli
+}  // namespace vy

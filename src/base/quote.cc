@@ -1,11 +1,11 @@
-#include "cli/quote.h"
+#include "base/quote.h"
 
 #include <cstddef>
 #include <cstdint>
 
-#include "cli/printable.h"
+#include "base/printable.h"
 
-namespace vy::cli {
+namespace vy {
 namespace {
 
 struct Decoded {
@@ -114,4 +114,4 @@ std::string Quote(std::string_view text) {
   return out;
 }
 
-}  // namespace vy::cli
+}  // namespace vy

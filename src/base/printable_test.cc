@@ -1,8 +1,8 @@
-#include "cli/printable.h"
+#include "base/printable.h"
 
 #include <gtest/gtest.h>
 
-namespace vy::cli {
+namespace vy {
 namespace {
 
 TEST(PrintableTest, FollowsGeneralCategoriesAtRangeEdges) {
@@ -24,4 +24,4 @@ TEST(PrintableTest, FollowsGeneralCategoriesAtRangeEdges) {
 }
 
 }  // namespace
-}  // namespace vy::cli
+}  // namespace vy

@@ -1,10 +1,10 @@
-#ifndef VY_CLI_QUOTE_H_
-#define VY_CLI_QUOTE_H_
+#ifndef VY_BASE_QUOTE_H_
+#define VY_BASE_QUOTE_H_
 
 #include <string>
 #include <string_view>
 
-namespace vy::cli {
+namespace vy {
 
 // `text` in double quotes, safe to show on one line whatever bytes it holds:
 // printable UTF-8 characters stand as they are; '"' and '\' get a backslash;
@@ -14,6 +14,6 @@ namespace vy::cli {
 // Hex digits are lower case. Thread-safe.
 std::string Quote(std::string_view text);
 
-}  // namespace vy::cli
+}  // namespace vy
 
-#endif  // VY_CLI_QUOTE_H_
+#endif  // VY_BASE_QUOTE_H_

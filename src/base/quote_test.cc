@@ -1,10 +1,10 @@
-#include "cli/quote.h"
+#include "base/quote.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace vy::cli {
+namespace vy {
 namespace {
 
 struct QuoteCase {
@@ -45,4 +45,4 @@ TEST(QuoteTest, EscapesExactlyWhatCannotBeShownAsItIs) {
 }
 
 }  // namespace
-}  // namespace vy::cli
+}  // namespace vy

@@ -1,7 +1,7 @@
-#ifndef VY_CLI_PRINTABLE_H_
-#define VY_CLI_PRINTABLE_H_
+#ifndef VY_BASE_PRINTABLE_H_
+#define VY_BASE_PRINTABLE_H_
 
-namespace vy::cli {
+namespace vy {
 
 // Whether a Unicode code point is shown as itself when a value is quoted for
 // an error message: letters, marks, numbers, punctuation and symbols (the
@@ -10,6 +10,6 @@ namespace vy::cli {
 // unassigned code points are not printable. Thread-safe.
 bool IsPrintable(char32_t code_point);
 
-}  // namespace vy::cli
+}  // namespace vy
 
-#endif  // VY_CLI_PRINTABLE_H_
+#endif  // VY_BASE_PRINTABLE_H_
