@@ -15,7 +15,7 @@
 
 #include "app/command_table.h"
 #include "cli/command.h"
-#include "cli/quote.h"
+#include "base/quote.h"
 #include "cli/run.h"
 #include "store/profile.h"
 
@@ -169,7 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   // Quoting loses nothing, whatever the bytes.
   for (const std::string& word : arguments) {
-    const std::string quoted = vy::cli::Quote(word);
+    const std::string quoted = vy::Quote(word);
     const std::optional<std::string> back = Unquote(quoted);
     Check(back.has_value() && *back == word, "quoting can be read back", quoted);
   }
