@@ -1,6 +1,7 @@
 #include "store/data_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,13 +18,6 @@ Error FileSystemError(std::string_view operation, const std::string& path, int e
   std::string reason = std::strerror(error_number);
   if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z') reason[0] += 'a' - 'A';
   return Error::Failure(std::string(operation) + " " + path + ": " + reason);
-}
-
-std::string DirectoryOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
 }
 
 // Follows symbolic links to the file that a write must replace, so that the
@@ -70,6 +64,25 @@ std::string TemporaryNameFor(const std::string& target) {
 }
 
 }  // namespace
+
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+DirectoryLock::DirectoryLock(const std::string& directory) {
+  descriptor_ = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor_ < 0) return;
+  while (flock(descriptor_, LOCK_EX) != 0 && errno == EINTR) {
+  }
+}
+
+DirectoryLock::~DirectoryLock() {
+  // Closing the descriptor releases the lock.
+  if (descriptor_ >= 0) close(descriptor_);
+}
 
 Error ReadWholeFile(const std::string& path, std::string* contents, bool* missing) {
   if (missing != nullptr) *missing = false;

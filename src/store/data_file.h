@@ -28,6 +28,25 @@ Error ReplaceFile(const std::string& path, std::string_view contents, mode_t new
 // the file operations that follow report it.
 Error CreateDirectoryIfMissing(const std::string& path, mode_t mode);
 
+// Holds an exclusive advisory lock on a directory for as long as it lives,
+// so that runs which change a file in that directory take turns over the
+// whole load, change and write. Locking the directory itself adds no file
+// to it. A directory that cannot be opened or locked is simply not locked:
+// the file operations that follow report what is wrong with it.
+class DirectoryLock {
+ public:
+  explicit DirectoryLock(const std::string& directory);
+  ~DirectoryLock();
+  DirectoryLock(const DirectoryLock&) = delete;
+  DirectoryLock& operator=(const DirectoryLock&) = delete;
+
+ private:
+  int descriptor_ = -1;
+};
+
+// The directory part of a path: everything before the last "/".
+std::string DirectoryOf(const std::string& path);
+
 }  // namespace vy::store
 
 #endif  // VY_STORE_DATA_FILE_H_

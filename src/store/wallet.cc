@@ -5,6 +5,7 @@
 #include <string>
 
 #include "json/reader.h"
+#include "json/writer.h"
 #include "store/data_file.h"
 #include "store/file_url.h"
 
@@ -31,6 +32,12 @@ Error Wallet::GetFromJsonFile() {
     if (Error read = ReadWholeFile(path, &text); !read.ok()) return read;
   }
   return json::Read(text, &holdings);
+}
+
+Error Wallet::WriteTo(const std::string& path) const {
+  std::string text;
+  if (Error error = json::Write(holdings, &text); !error.ok()) return error;
+  return ReplaceFile(path, text, kWalletMode);
 }
 
 Error Wallet::Reset() const {

@@ -1,6 +1,8 @@
 #ifndef VY_STORE_WALLET_H_
 #define VY_STORE_WALLET_H_
 
+#include <string>
+
 #include "base/error.h"
 #include "json/record.h"
 
@@ -16,6 +18,10 @@ struct Wallet {
   // is first created as "{}" (never the data directory); a file that exists
   // but cannot be read is returned as an error and left alone.
   Error GetFromJsonFile();
+
+  // Writes every entry, keys in byte order, over the file at `path`. An
+  // amount that is NaN or infinite fails before anything is written.
+  Error WriteTo(const std::string& path) const;
 
   // Replaces the wallet file with "{}". The wallet in memory stays.
   Error Reset() const;
