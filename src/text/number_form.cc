@@ -42,11 +42,12 @@ std::string FormatDefault(double value) {
 std::string FormatFixed(double value, int decimals) {
   if (const char* word = NonFiniteWord(value)) return word;
   // The largest double has 309 digits before the point.
-  char buffer[400];
-  auto [end, error] =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-  (void)error;  // the buffer holds every double with up to 60 decimals
-  return std::string(buffer, end);
+  std::string text(312 + static_cast<size_t>(decimals), '\0');
+  auto [end, error] = std::to_chars(text.data(), text.data() + text.size(), value,
+                                    std::chars_format::fixed, decimals);
+  (void)error;  // the text was sized for every double
+  text.resize(static_cast<size_t>(end - text.data()));
+  return text;
 }
 
 }  // namespace vy::text

@@ -15,6 +15,7 @@ std::string FormatDefault(double value);
 // from the exact binary value (ties to even), never an exponent; a negative
 // value keeps its sign even when it rounds to zero. NaN, +Inf and -Inf
 // without decimals. Independent of the process locale.
+// REQUIRES: 0 <= decimals.
 std::string FormatFixed(double value, int decimals);
 
 }  // namespace vy::text

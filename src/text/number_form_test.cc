@@ -2,9 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <clocale>
 #include <cmath>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "text/amount.h"
 
 namespace vy::text {
 namespace {
@@ -92,6 +103,135 @@ TEST(NumberFormTest, IgnoresTheProcessLocale) {
   EXPECT_EQ(FormatDefault(1234.5), "1234.5");
   EXPECT_EQ(FormatFixed(1234.5, 2), "1234.50");
   std::setlocale(LC_ALL, saved.c_str());
+}
+
+__attribute__((format(printf, 1, 2))) std::string Printf(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  va_list copy;
+  va_copy(copy, arguments);
+  const int size = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  std::string text(size, '\0');
+  std::vsnprintf(text.data(), size + 1, format, arguments);
+  va_end(arguments);
+  return text;
+}
+
+uint64_t Bits(double value) { return std::bit_cast<uint64_t>(value); }
+
+// A finite double of any sign and magnitude; one in eight is subnormal.
+double RandomFinite(std::mt19937_64& random) {
+  for (;;) {
+    uint64_t bits = random();
+    if (bits % 8 == 0) bits &= 0x800fffffffffffffu;
+    const double value = std::bit_cast<double>(bits);
+    if (std::isfinite(value)) return value;
+  }
+}
+
+bool ReadsBackAs(const std::string& text, double value) {
+  return Bits(std::strtod(text.c_str(), nullptr)) == Bits(value);
+}
+
+// The fewest significant digits with which printf's correctly rounded "%.*e" reads back
+// through strtod as exactly `value`.
+int PrintfShortestDigits(double value) {
+  int digits = 1;
+  while (digits < 17 && !ReadsBackAs(Printf("%.*e", digits - 1, value), value)) ++digits;
+  return digits;
+}
+
+void ExpectReadsBackExactly(const std::string& text, double value) {
+  double parsed = 0;
+  const Error error = ParseAmount(text, &parsed);
+  EXPECT_TRUE(error.ok()) << error.text();
+  EXPECT_EQ(Bits(parsed), Bits(value)) << Printf("%a", value);
+}
+
+TEST(FormatDefaultTest, WritesTheShortestDigitsThatReadBackInTheConsoleLayout) {
+  std::mt19937_64 random(606);
+  int checked = 0;
+  while (checked < 800) {
+    const double value = RandomFinite(random);
+    // At a power of two the gap below is half the gap above, and the shortest digits need
+    // not be printf's nearest ones; those get their own test.
+    if ((Bits(value) & 0x000fffffffffffffu) == 0) continue;
+    ++checked;
+    const int digits = PrintfShortestDigits(value);
+    const std::string scientific = Printf("%.*e", digits - 1, value);
+    const int exponent = std::atoi(scientific.c_str() + scientific.find('e') + 1);
+    const std::string expected = exponent < -4 || exponent >= 6
+                                     ? scientific
+                                     : Printf("%.*f", std::max(0, digits - 1 - exponent), value);
+    const std::string text = FormatDefault(value);
+    SCOPED_TRACE(Printf("value %a", value));
+    EXPECT_EQ(text, expected);
+    ExpectReadsBackExactly(text, value);
+  }
+}
+
+// `digits` as an integer plus one, carrying as far as needed.
+std::string Increment(std::string digits) {
+  size_t i = digits.size();
+  while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+  if (i == 0) return "1" + digits;
+  ++digits[i - 1];
+  return digits;
+}
+
+TEST(FormatDefaultTest, WritesNoDigitMoreThanNeededAtEveryPowerOfTwo) {
+  for (int power = -1074; power <= 1023; ++power) {
+    for (const double value : {std::ldexp(1.0, power), -std::ldexp(1.0, power)}) {
+      SCOPED_TRACE(Printf("value %a", value));
+      const std::string text = FormatDefault(value);
+      ExpectReadsBackExactly(text, value);
+      const size_t e = text.find('e');
+      EXPECT_EQ(e != std::string::npos, power < -13 || power > 19) << text;
+      // Significant digits: drop the sign, the point and the zeros that only place it.
+      std::string digits;
+      for (char c : text.substr(0, e)) {
+        if (c >= '0' && c <= '9' && (c != '0' || !digits.empty())) digits.push_back(c);
+      }
+      const int count = static_cast<int>(digits.size());
+      EXPECT_LE(count, PrintfShortestDigits(value)) << text;
+      if (count < 2) continue;
+      // No decimal with one digit fewer reads back: neither the exact value cut short nor
+      // that plus one in its last place.
+      const std::string exact = Printf("%.*e", 800, std::fabs(value));
+      std::string exact_digits = exact.substr(0, 1) + exact.substr(2, count - 2);
+      const int place = std::atoi(exact.c_str() + exact.find('e') + 1) - (count - 2);
+      const std::string shorter = exact_digits + "e" + std::to_string(place);
+      const std::string shorter_up = Increment(exact_digits) + "e" + std::to_string(place);
+      EXPECT_FALSE(ReadsBackAs(shorter, std::fabs(value))) << text << " vs " << shorter;
+      EXPECT_FALSE(ReadsBackAs(shorter_up, std::fabs(value))) << text << " vs " << shorter_up;
+    }
+  }
+}
+
+TEST(FormatFixedTest, MatchesTheCorrectlyRoundedPrintfForms) {
+  std::mt19937_64 random(2675);
+  std::vector<double> values;
+  std::uniform_int_distribution<int> whole(-100000, 100000);
+  for (int i = 0; i < 300; ++i) {
+    values.push_back(RandomFinite(random));
+    values.push_back(std::uniform_real_distribution<double>(-1e6, 1e6)(random));
+    values.push_back(std::uniform_real_distribution<double>(-0.01, 0.01)(random));
+    // Exact ties at the second and at the fifth decimal.
+    values.push_back(whole(random) + (2 * static_cast<int>(random() % 4) + 1) / 8.0);
+    values.push_back(whole(random) + (2 * static_cast<int>(random() % 32) + 1) / 64.0);
+    // Decimal ties, which the stored value misses just above or just below.
+    values.push_back(std::strtod(
+        Printf("%d.%02d5", whole(random), static_cast<int>(random() % 100)).c_str(), nullptr));
+    values.push_back(std::strtod(
+        Printf("-%d.%05d5", whole(random) / 100, static_cast<int>(random() % 100000)).c_str(),
+        nullptr));
+  }
+  for (const double value : values) {
+    SCOPED_TRACE(Printf("value %a", value));
+    EXPECT_EQ(FormatFixed(value, 2), Printf("%.2f", value));
+    EXPECT_EQ(FormatFixed(value, 5), Printf("%.5f", value));
+  }
 }
 
 }  // namespace

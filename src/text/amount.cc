@@ -1,0 +1,163 @@
+#include "text/amount.h"
+
+#include <locale.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "base/quote.h"
+
+namespace vy::text {
+namespace {
+
+bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool IsHexDigit(char c) {
+  return IsDecimalDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// ASCII only: "İnf" or "ınf" must not pass for a word.
+bool EqualsIgnoringCase(std::string_view text, std::string_view lower_word) {
+  if (text.size() != lower_word.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != lower_word[i]) return false;
+  }
+  return true;
+}
+
+// Walks the text once, checking the grammar and building a copy without underscores that
+// strtod_l reads exactly as we checked it.
+class Scanner {
+ public:
+  explicit Scanner(std::string_view text) : text_(text) { clean_.reserve(text.size() + 2); }
+
+  bool AtEnd() const { return position_ == text_.size(); }
+  std::string_view Rest() const { return text_.substr(position_); }
+  const std::string& clean() const { return clean_; }
+
+  // Takes `c`, or one of `c` and `other`, when it comes next.
+  bool Take(char c, char other = '\0') {
+    if (AtEnd() || (text_[position_] != c && (other == '\0' || text_[position_] != other))) {
+      return false;
+    }
+    clean_.push_back(text_[position_++]);
+    return true;
+  }
+
+  // Takes "+" or "-" when one comes next.
+  void TakeSign() { Take('+', '-'); }
+
+  // Takes a run of digits in which a single underscore may stand between two digits, and
+  // returns how many digits it held. An underscore anywhere else stops the run, and is then
+  // left over to fail the whole text.
+  size_t TakeDigits(bool hex) {
+    auto is_digit = hex ? IsHexDigit : IsDecimalDigit;
+    const size_t start = position_;
+    size_t count = 0;
+    while (!AtEnd()) {
+      const char c = text_[position_];
+      if (is_digit(c)) {
+        clean_.push_back(c);
+        ++count;
+      } else if (c != '_' || position_ == start || position_ + 1 == text_.size() ||
+                 !is_digit(text_[position_ + 1])) {
+        break;
+      }
+      ++position_;
+    }
+    return count;
+  }
+
+ private:
+  std::string_view text_;
+  size_t position_ = 0;
+  std::string clean_;
+};
+
+// True when the whole text is a number in one of the digit forms; `clean` is then the same
+// number without underscores.
+bool ScanDigitForm(std::string_view text, std::string* clean) {
+  Scanner scanner(text);
+  scanner.TakeSign();
+  const std::string_view rest = scanner.Rest();
+  const bool hex = rest.size() >= 2 && rest[0] == '0' && (rest[1] == 'x' || rest[1] == 'X');
+  if (hex) {
+    scanner.Take('0');
+    scanner.Take('x', 'X');
+  }
+  size_t mantissa_digits = scanner.TakeDigits(hex);
+  if (scanner.Take('.')) mantissa_digits += scanner.TakeDigits(hex);
+  if (mantissa_digits == 0) return false;
+  // The binary exponent of the hex form is not optional: without it "0x1e5" would be unclear.
+  const bool has_exponent = hex ? scanner.Take('p', 'P') : scanner.Take('e', 'E');
+  if (hex && !has_exponent) return false;
+  if (has_exponent) {
+    scanner.TakeSign();
+    if (scanner.TakeDigits(/*hex=*/false) == 0) return false;
+  }
+  if (!scanner.AtEnd()) return false;
+  *clean = scanner.clean();
+  return true;
+}
+
+// The words for the values that have no digits; false for any other text.
+bool ReadWord(std::string_view text, double* value) {
+  if (EqualsIgnoringCase(text, "nan")) {
+    *value = std::numeric_limits<double>::quiet_NaN();
+    return true;
+  }
+  bool negative = false;
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+    negative = text[0] == '-';
+    text.remove_prefix(1);
+  }
+  if (EqualsIgnoringCase(text, "inf") || EqualsIgnoringCase(text, "infinity")) {
+    *value = negative ? -std::numeric_limits<double>::infinity()
+                      : std::numeric_limits<double>::infinity();
+    return true;
+  }
+  return false;
+}
+
+// The "C" locale, made once: strtod_l with it reads "." as the decimal point whatever
+// setlocale did, and it is safe to share between threads once made.
+locale_t CLocale() {
+  static const locale_t locale = [] {
+    locale_t made = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    // glibc hands back its built-in "C" locale here, so this only fails on a broken C library.
+    if (made == static_cast<locale_t>(0)) std::abort();
+    return made;
+  }();
+  return locale;
+}
+
+Error Refuse(std::string_view text, const char* reason) {
+  return Error::Failure("cannot read " + Quote(text) + " as an amount: " + reason);
+}
+
+}  // namespace
+
+Error ParseAmount(std::string_view text, double* amount) {
+  double value = 0;
+  if (ReadWord(text, &value)) {
+    *amount = value;
+    return Error();
+  }
+  std::string clean;
+  if (!ScanDigitForm(text, &clean)) return Refuse(text, "not a number");
+  // glibc's strtod is correctly rounded for the decimal and the hex form alike, with a mantissa
+  // or an exponent of any length. Underflow also sets ERANGE, but the rounded result (0 or a
+  // subnormal) is what we want, so only an infinite result counts as a failure.
+  char* end = nullptr;
+  value = strtod_l(clean.c_str(), &end, CLocale());
+  if (end != clean.c_str() + clean.size()) return Refuse(text, "not a number");
+  if (std::isinf(value)) return Refuse(text, "out of range");
+  *amount = value;
+  return Error();
+}
+
+}  // namespace vy::text
