@@ -1,9 +1,12 @@
 #include "app/command_table.h"
 
+#include "commands/buy_sell.h"
+#include "commands/get_set_reset.h"
+
 namespace vy::app {
 namespace {
 
-// The actions that this build does not carry yet end the run with a clear
+// The action that this build does not carry yet ends the run with a clear
 // failure instead of pretending to succeed.
 cli::Action NotBuiltYet(const std::string& what) {
   return [what](const cli::Context&) {
@@ -14,43 +17,68 @@ cli::Action NotBuiltYet(const std::string& what) {
 }  // namespace
 
 cli::Application BuildApplication(store::Profile* profile, const std::string& walletURL) {
-  (void)profile;
-  (void)walletURL;
-  cli::Command get_command{.name = "get",
-                           .subcommands = {
-                               {.name = "profile", .aliases = {"p"}, .action = NotBuiltYet("get profile")},
-                               {.name = "wallet", .aliases = {"w"}, .action = NotBuiltYet("get wallet")},
-                           }};
+  cli::Command get_command{
+      .name = "get",
+      .subcommands = {
+          {.name = "profile",
+           .aliases = {"p"},
+           .action = [profile](const cli::Context&) { return commands::GetProfile(*profile); }},
+          {.name = "wallet",
+           .aliases = {"w"},
+           .action = [](const cli::Context&) { return commands::GetWallet(); }},
+      }};
   cli::Command set_command{
       .name = "set",
       .subcommands = {
           {.name = "token",
            .aliases = {"t"},
            .usage = "sets the currency api token",
-           .action = NotBuiltYet("set token")},
+           .action =
+               [profile](const cli::Context& context) {
+                 return commands::SetToken(*profile, context.Arguments());
+               }},
           {.name = "currency",
            .aliases = {"c"},
            .usage = "sets the base currency, e.g. GBP, USD, EUR",
-           .action = NotBuiltYet("set currency")},
+           .action =
+               [profile](const cli::Context& context) {
+                 return commands::SetCurrency(*profile, context.Arguments());
+               }},
           {.name = "name",
            .aliases = {"n"},
            .usage = "sets the name of the user",
-           .action = NotBuiltYet("set name")},
+           .action =
+               [profile](const cli::Context& context) {
+                 return commands::SetName(*profile, context.Arguments());
+               }},
       }};
-  cli::Command buy_command{.name = "buy",
-                           .aliases = {"b"},
-                           .usage = "buy a crypto currency",
-                           .options = {"set"},
-                           .action = NotBuiltYet("buy")};
-  cli::Command sell_command{.name = "sell",
-                            .aliases = {"s"},
-                            .usage = "sell a crypto currency",
-                            .options = {"all"},
-                            .action = NotBuiltYet("sell")};
-  cli::Command reset_command{.name = "reset",
-                             .usage = "reset your wallet or profile",
-                             .options = {"profile-only", "wallet-only"},
-                             .action = NotBuiltYet("reset")};
+  cli::Command buy_command{
+      .name = "buy",
+      .aliases = {"b"},
+      .usage = "buy a crypto currency",
+      .options = {"set"},
+      .action =
+          [walletURL](const cli::Context& context) {
+            return commands::Buy(context.Arguments(), context.Option("set"), walletURL);
+          }};
+  cli::Command sell_command{
+      .name = "sell",
+      .aliases = {"s"},
+      .usage = "sell a crypto currency",
+      .options = {"all"},
+      .action =
+          [walletURL](const cli::Context& context) {
+            return commands::Sell(context.Arguments(), context.Option("all"), walletURL);
+          }};
+  cli::Command reset_command{
+      .name = "reset",
+      .usage = "reset your wallet or profile",
+      .options = {"profile-only", "wallet-only"},
+      .action =
+          [profile, walletURL](const cli::Context& context) {
+            return commands::Reset(*profile, context.Option("profile-only"),
+                                   context.Option("wallet-only"), walletURL);
+          }};
   return cli::Application{
       .name = "vy",
       .usage = "are you rich or broke today?",

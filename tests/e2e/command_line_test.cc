@@ -28,8 +28,7 @@ std::string CommandLine(const std::vector<std::string>& arguments) {
   return text;
 }
 
-void ExpectRuns(const std::vector<CommandLineCase>& cases) {
-  TemporaryHome home;
+void ExpectRuns(const TemporaryHome& home, const std::vector<CommandLineCase>& cases) {
   for (const CommandLineCase& row : cases) {
     SCOPED_TRACE(CommandLine(row.arguments));
     const e2e::RunResult run = RunVy(home, row.arguments);
@@ -37,6 +36,11 @@ void ExpectRuns(const std::vector<CommandLineCase>& cases) {
     EXPECT_EQ(run.standard_error, row.standard_error);
     EXPECT_EQ(run.exit_status, row.exit_status);
   }
+}
+
+void ExpectRuns(const std::vector<CommandLineCase>& cases) {
+  TemporaryHome home;
+  ExpectRuns(home, cases);
 }
 
 CommandLineCase Screen(std::vector<std::string> arguments, const std::string& screen) {
@@ -59,10 +63,9 @@ CommandLineCase UnknownTopicThroughHelpOption(std::vector<std::string> arguments
   return {std::move(arguments), "", "panic: No help topic for '" + topic + "'\n", 2};
 }
 
-// The actions themselves are not in this build yet and fail with a message
-// naming themselves. These rows show that the command line reached the
-// named action with no screen and no usage error; which arguments and option
-// values arrive is pinned by the command-line layer's unit tests.
+// The portfolio report is not in this build yet and fails with a message
+// naming itself. These rows show that the command line reached it with no
+// screen and no usage error.
 CommandLineCase ReachesAction(std::vector<std::string> arguments, const std::string& action) {
   return {std::move(arguments), "", "panic: " + action + " is not available in this build yet\n",
           2};
@@ -140,14 +143,29 @@ TEST(CommandLineTest, UsageErrorsPrintMessageAndScreenThenFail) {
   });
 }
 
+CommandLineCase Holdings(std::vector<std::string> arguments, const std::string& previous,
+                         const std::string& now) {
+  return {std::move(arguments),
+          "Previous holdings of BTC : " + previous + "\nNew holdings of BTC : " + now + "\n", "",
+          0};
+}
+
+// One home throughout: each purchase shows, by the holdings it prints,
+// whether `--set` arrived and which words were its arguments.
 TEST(CommandLineTest, OptionsAndArgumentsReachTheAction) {
-  ExpectRuns({
-      ReachesAction({"buy", "1", "btc", "--set"}, "buy"),
-      ReachesAction({"buy", "--set", "1", "btc"}, "buy"),
-      ReachesAction({"b", "-set=true", "1", "btc"}, "buy"),
-      ReachesAction({"buy", "--set", "--set=false", "1", "btc"}, "buy"),
-      ReachesAction({"reset", "--profile-only", "--wallet-only"}, "reset"),
-  });
+  TemporaryHome home;
+  ExpectRuns(home, {
+                       Holdings({"buy", "1", "btc", "--set"}, "0", "1"),  // --set is an argument
+                       Holdings({"buy", "1", "btc"}, "1", "2"),
+                       Holdings({"buy", "--set", "1", "btc"}, "2", "1"),
+                       Holdings({"b", "-set=true", "3", "btc"}, "1", "3"),
+                       Holdings({"buy", "--set", "--set=false", "1", "btc"}, "3", "4"),
+                       Screen({"buy", "help"}, kBuyScreen),
+                   });
+  EXPECT_EQ(ReadFile(home.WalletPath()), "{\"BTC\":4}");
+
+  ExpectRuns(home, {{{"reset", "--profile-only", "--wallet-only"}, "", "", 0}});
+  EXPECT_EQ(ReadFile(home.WalletPath()), "{\"BTC\":4}") << "the profile option wins";
 }
 
 }  // namespace

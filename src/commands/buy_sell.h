@@ -1,0 +1,23 @@
+#ifndef VY_COMMANDS_BUY_SELL_H_
+#define VY_COMMANDS_BUY_SELL_H_
+
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+
+namespace vy::commands {
+
+// `buy AMOUNT CODE`: adds AMOUNT to the holding of CODE (upper-cased), or
+// with `set` makes it the holding, writes the wallet to `walletURL` and
+// prints the holding before and after. Nothing is printed, and the file
+// keeps its text, unless the new wallet was written.
+Error Buy(const std::vector<std::string>& arguments, bool set, const std::string& walletURL);
+
+// `sell AMOUNT CODE`, or `sell --all CODE`: takes AMOUNT off the holding,
+// which must cover it, or with `all` removes the holding; then as `Buy`.
+Error Sell(const std::vector<std::string>& arguments, bool all, const std::string& walletURL);
+
+}  // namespace vy::commands
+
+#endif  // VY_COMMANDS_BUY_SELL_H_

@@ -1,0 +1,58 @@
+#include "commands/get_set_reset.h"
+
+#include "store/data_file.h"
+#include "store/wallet.h"
+#include "text/console.h"
+#include "text/number_form.h"
+
+namespace vy::commands {
+namespace {
+
+std::string FirstArgument(const std::vector<std::string>& arguments) {
+  return arguments.empty() ? std::string() : arguments.front();
+}
+
+Error ResetWallet(const std::string& walletURL) {
+  // Taken so that a reset never lands between another run's load and write.
+  store::DirectoryLock lock(store::DirectoryOf(walletURL));
+  return store::Wallet().Reset();
+}
+
+}  // namespace
+
+Error GetProfile(const store::Profile& profile) {
+  text::WriteStandardOutput(profile.String() + "\n");
+  return Error();
+}
+
+Error GetWallet() {
+  store::Wallet wallet;
+  if (Error error = wallet.GetFromJsonFile(); !error.ok()) return error;
+  for (const auto& [currency, amount] : wallet.holdings) {
+    text::WriteStandardOutput(currency + ": " + text::FormatFixed(amount, 2) + "\n");
+  }
+  return Error();
+}
+
+Error SetToken(store::Profile& profile, const std::vector<std::string>& arguments) {
+  return profile.SetTokenAndSave(FirstArgument(arguments));
+}
+
+Error SetCurrency(store::Profile& profile, const std::vector<std::string>& arguments) {
+  return profile.SetCurrencyAndSave(FirstArgument(arguments));
+}
+
+Error SetName(store::Profile& profile, const std::vector<std::string>& arguments) {
+  return profile.SetNameAndSave(FirstArgument(arguments));
+}
+
+Error Reset(const store::Profile& profile, bool profile_only, bool wallet_only,
+            const std::string& walletURL) {
+  if (profile_only || !wallet_only) {
+    if (Error error = profile.Reset(store::DefaultProfile); !error.ok()) return error;
+    if (profile_only) return Error();
+  }
+  return ResetWallet(walletURL);
+}
+
+}  // namespace vy::commands

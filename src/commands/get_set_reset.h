@@ -1,0 +1,32 @@
+#ifndef VY_COMMANDS_GET_SET_RESET_H_
+#define VY_COMMANDS_GET_SET_RESET_H_
+
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+#include "store/profile.h"
+
+namespace vy::commands {
+
+// `get profile`: the profile's three lines, token masked.
+Error GetProfile(const store::Profile& profile);
+
+// `get wallet`: "CODE: 0.00" for each holding, codes in byte order.
+Error GetWallet();
+
+// `set token|currency|name VALUE`: the first argument, or the empty text,
+// handed to the profile's setter; its error is the command's.
+Error SetToken(store::Profile& profile, const std::vector<std::string>& arguments);
+Error SetCurrency(store::Profile& profile, const std::vector<std::string>& arguments);
+Error SetName(store::Profile& profile, const std::vector<std::string>& arguments);
+
+// `reset`: writes the default profile, the empty wallet, or both (neither
+// option given). `profile_only` wins when both are given. The wallet is
+// left alone when the profile cannot be written.
+Error Reset(const store::Profile& profile, bool profile_only, bool wallet_only,
+            const std::string& walletURL);
+
+}  // namespace vy::commands
+
+#endif  // VY_COMMANDS_GET_SET_RESET_H_
