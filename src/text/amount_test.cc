@@ -16,26 +16,17 @@
 #include <string>
 #include <vector>
 
+#include "text/test_doubles.h"
+
 namespace vy::text {
 namespace {
 
+using testing::Bits;
+using testing::Printf;
+using testing::RandomFinite;
+
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 const double kNaN = std::nan("");
-
-uint64_t Bits(double value) { return std::bit_cast<uint64_t>(value); }
-
-__attribute__((format(printf, 1, 2))) std::string Printf(const char* format, ...) {
-  va_list arguments;
-  va_start(arguments, format);
-  va_list copy;
-  va_copy(copy, arguments);
-  const int size = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  std::string text(size, '\0');
-  std::vsnprintf(text.data(), size + 1, format, arguments);
-  va_end(arguments);
-  return text;
-}
 
 // Drops the zeros at the end of the digits of "d.ddde±X", and the point if nothing follows it.
 // glibc prints the exact binary value, so an expansion long enough ends in zeros; a text
@@ -315,17 +306,6 @@ TEST(ParseAmountTest, RefusesTheExactHalfwayPointAboveTheLargestDouble) {
             "cannot read \"" + halfway + "\" as an amount: out of range");
   EXPECT_EQ(ParseAmount("-" + halfway + ".0e0", &amount).text(),
             "cannot read \"-" + halfway + ".0e0\" as an amount: out of range");
-}
-
-// A finite double of any sign and magnitude; one in eight is subnormal, which uniform bit
-// patterns would almost never give.
-double RandomFinite(std::mt19937_64& random) {
-  for (;;) {
-    uint64_t bits = random();
-    if (bits % 8 == 0) bits &= 0x800fffffffffffffu;
-    const double value = std::bit_cast<double>(bits);
-    if (std::isfinite(value) && value != 0) return value;
-  }
 }
 
 // The text with "_" between every two neighbouring digits of one run.

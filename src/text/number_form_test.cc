@@ -16,9 +16,14 @@
 #include <vector>
 
 #include "text/amount.h"
+#include "text/test_doubles.h"
 
 namespace vy::text {
 namespace {
+
+using testing::Bits;
+using testing::Printf;
+using testing::RandomFinite;
 
 struct NumberCase {
   double value;
@@ -103,31 +108,6 @@ TEST(NumberFormTest, IgnoresTheProcessLocale) {
   EXPECT_EQ(FormatDefault(1234.5), "1234.5");
   EXPECT_EQ(FormatFixed(1234.5, 2), "1234.50");
   std::setlocale(LC_ALL, saved.c_str());
-}
-
-__attribute__((format(printf, 1, 2))) std::string Printf(const char* format, ...) {
-  va_list arguments;
-  va_start(arguments, format);
-  va_list copy;
-  va_copy(copy, arguments);
-  const int size = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  std::string text(size, '\0');
-  std::vsnprintf(text.data(), size + 1, format, arguments);
-  va_end(arguments);
-  return text;
-}
-
-uint64_t Bits(double value) { return std::bit_cast<uint64_t>(value); }
-
-// A finite double of any sign and magnitude; one in eight is subnormal.
-double RandomFinite(std::mt19937_64& random) {
-  for (;;) {
-    uint64_t bits = random();
-    if (bits % 8 == 0) bits &= 0x800fffffffffffffu;
-    const double value = std::bit_cast<double>(bits);
-    if (std::isfinite(value)) return value;
-  }
 }
 
 bool ReadsBackAs(const std::string& text, double value) {
