@@ -114,6 +114,23 @@ Error Profile::SetLastCheckedAndSave(double amount) {
   return Save();
 }
 
+Error Profile::SaveLastChecked(const Timestamp& time, double amount) {
+  LastCheckedTime = time;
+  LastCheckedAmount = amount;
+  // Runs that change data files hold this lock over their load and write.
+  DirectoryLock lock(DirectoryOf(FileUrl));
+  std::string text;
+  if (Error error = ReadWholeFile(FileUrl, &text); !error.ok()) return error;
+  // Read as start-up reads it, so that members the file lacks come out the
+  // same as in the record the run began with.
+  Profile on_disk;
+  on_disk.FileUrl = FileUrl;
+  if (Error error = json::Read(text, on_disk.Fields()); !error.ok()) return error;
+  on_disk.LastCheckedTime = time;
+  on_disk.LastCheckedAmount = amount;
+  return Reset(on_disk);
+}
+
 Error Profile::Reset(const Profile& newP) const {
   std::string text;
   if (Error error = json::Write(newP.Fields(), &text); !error.ok()) return error;

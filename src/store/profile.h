@@ -36,6 +36,14 @@ struct Profile {
   Error SetCurrencyAndSave(const std::string& newCurrency);  // GBP, USD or EUR, any case
   Error SetLastCheckedAndSave(double amount);  // the time is now, in the local zone
 
+  // Records a valuation taken at `time`: sets `LastCheckedTime` and
+  // `LastCheckedAmount` here and in the profile file as it stands on disk
+  // now, so that what another run saved since this record was loaded (a
+  // `set name`, say) is kept. Every other member of the file stays as it
+  // is. A file that cannot be read or decoded at that moment is returned as
+  // an error and not written over.
+  Error SaveLastChecked(const Timestamp& time, double amount);
+
   // Writes `newP` to this record's `FileUrl`; this record stays as it is.
   Error Reset(const Profile& newP) const;
 

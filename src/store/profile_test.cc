@@ -206,6 +206,53 @@ TEST(ProfileSetterTest, SetLastCheckedStoresNowInTheLocalZone) {
   EXPECT_EQ(reloaded.LastCheckedAmount, 1520.75);
 }
 
+TEST(ProfileSetterTest, SaveLastCheckedKeepsWhatAnotherRunSavedMeanwhile) {
+  TestHome home;
+  Profile profile = LoadedProfile(home);
+  Profile other_run = LoadedProfile(home);
+  ASSERT_TRUE(other_run.SetNameAndSave("Grace").ok());
+  ASSERT_TRUE(other_run.SetCurrencyAndSave("eur").ok());
+  Timestamp checked;
+  ASSERT_TRUE(ParseRfc3339("2024-03-05T14:03:07+01:00", &checked).ok());
+
+  Error error = profile.SaveLastChecked(checked, 15200);
+  ASSERT_TRUE(error.ok()) << error.text();
+  const std::string expected =
+      "{\"name\":\"Grace\",\"token\":\"\",\"baseCurrency\":\"EUR\",\"fileUrl\":\"" +
+      home.ProfilePath() +
+      "\",\"lastCheckedTime\":\"2024-03-05T14:03:07+01:00\",\"lastCheckedAmount\":15200}";
+  EXPECT_EQ(TestHome::Read(home.ProfilePath()), expected);
+  EXPECT_EQ(profile.Name, "Chief");
+  EXPECT_EQ(profile.LastCheckedTime, checked);
+  EXPECT_EQ(profile.LastCheckedAmount, 15200);
+}
+
+TEST(ProfileSetterTest, SaveLastCheckedNeverWritesOverAFileItCannotReadBack) {
+  const struct {
+    const char* name;
+    const char* contents;  // nullptr: the file is gone
+  } cases[] = {
+      {"missing file", nullptr},
+      {"broken JSON", "{\"name\": \"Ada\""},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    TestHome home;
+    Profile profile = LoadedProfile(home);
+    if (test.contents == nullptr) {
+      fs::remove(home.ProfilePath());
+    } else {
+      TestHome::Write(home.ProfilePath(), test.contents);
+    }
+    EXPECT_FALSE(profile.SaveLastChecked(Now(), 15200).ok());
+    if (test.contents == nullptr) {
+      EXPECT_FALSE(fs::exists(home.ProfilePath()));
+    } else {
+      EXPECT_EQ(TestHome::Read(home.ProfilePath()), test.contents);
+    }
+  }
+}
+
 TEST(ProfileResetTest, WritesTheDefaultsAndLeavesTheRecordAlone) {
   TestHome home;
   Profile profile = LoadedProfile(home);

@@ -1,0 +1,44 @@
+#ifndef VY_COMMANDS_REPORT_H_
+#define VY_COMMANDS_REPORT_H_
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "base/error.h"
+#include "base/timestamp.h"
+#include "prices/price_source.h"
+#include "store/profile.h"
+#include "text/console.h"
+
+namespace vy::commands {
+
+// Where a user without a token can get one for the fiat exchange-rate
+// service.
+extern const char kSignUpAddress[];
+
+// What the report takes from its surroundings; tests replace each part.
+struct ReportSettings {
+  std::string sign_up_address = kSignUpAddress;
+  // The current time in the local zone.
+  std::function<Timestamp()> clock = Now;
+  // Hands one whole line (or, for the banner and greeting, one printed
+  // text) to the console in a single write.
+  std::function<void(std::string_view text)> write_line = text::WriteStandardOutput;
+};
+
+// The default action. Without a token, prints the welcome text and touches
+// nothing else. Otherwise greets the user by the local hour, gets the fiat
+// rate from `prices`, loads the wallet file, prices every holding at once
+// and prints each holding's line as its price arrives, then the total and
+// the change since the last report, and records the new total and time in
+// the profile file (see Profile::SaveLastChecked; a failed save is not
+// reported). The first failure of the rate, the wallet or a price lookup is
+// returned unchanged; lines already printed stay and nothing is saved.
+// Runs on the main thread only.
+Error Report(store::Profile& profile, prices::PriceSource& prices,
+             const ReportSettings& settings = ReportSettings());
+
+}  // namespace vy::commands
+
+#endif  // VY_COMMANDS_REPORT_H_

@@ -1,0 +1,255 @@
+#include "commands/report.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "commands/banner.h"
+#include "commands/report_test_scenario.h"
+#include "store/test_home.h"
+#include "store/wallet.h"
+
+namespace vy::commands {
+namespace {
+
+namespace fs = std::filesystem;
+using store::TestHome;
+
+const std::string kWelcome =
+    "Hello and welcome. To use vy please set your currency api token.\n"
+    "You can get one for free at https://app.currencyapi.com/register\n"
+    "Then run `vy set token <your token>`\n";
+const std::string kGreeting = "Good afternoon Ada, let's check your crypto on this fine day.\n\n";
+const std::string kBitcoinLine = "You have £12000.00 worth of BTC (24000.00000 per BTC)\n";
+const std::string kEtherLine = "You have £3200.00 worth of ETH (1600.00000 per ETH)\n";
+const std::string kTotalLine = "\nTotal: £15200.00 at 14:03:07\n";
+
+TEST(ReportTest, PrintsEachHoldingAsItsPriceArrivesThenTheTotalAndTheChange) {
+  const std::vector<std::string> orders[] = {{"BTC", "ETH"}, {"ETH", "BTC"}};
+  for (const auto& order : orders) {
+    SCOPED_TRACE(order.front() + " first");
+    Scenario scenario;
+    scenario.prices.answer_order = order;
+    Error error = scenario.Run();
+    ASSERT_TRUE(error.ok()) << error.text();
+    const std::string& first = order.front() == "BTC" ? kBitcoinLine : kEtherLine;
+    const std::string& second = order.front() == "BTC" ? kEtherLine : kBitcoinLine;
+    // One write per line: lines from concurrent lookups can never mix.
+    EXPECT_EQ(scenario.writes,
+              (std::vector<std::string>{
+                  BannerLine(), kGreeting, first, second, kTotalLine,
+                  "This is £1200.00 (8.57%) more than when you last checked at 09:15:00\n"}));
+    EXPECT_EQ(scenario.prices.asked, (std::vector<std::string>{"BTC", "ETH"}));
+    EXPECT_EQ(scenario.ProfileText(), scenario.SavedProfile("15200"));
+    EXPECT_EQ(scenario.profile.LastCheckedAmount, 15200);
+  }
+}
+
+TEST(ReportTest, ComparesWithTheLastCheckOnlyWhenThereWasOne) {
+  const struct {
+    double last_amount;
+    const char* last_time;
+    const char* comparison;
+  } cases[] = {
+      {16000, "2024-03-04T09:15:00+01:00",
+       "This is £800.00 (-5.00%) less than when you last checked at 09:15:00\n"},
+      {15200, "2024-03-04T09:15:00+01:00",
+       "This is £0.00 (0.00%) less than when you last checked at 09:15:00\n"},
+      // The clock reading stored, not converted to the current zone.
+      {14000, "2024-03-04T09:15:00-08:00",
+       "This is £1200.00 (8.57%) more than when you last checked at 09:15:00\n"},
+      {0, "0001-01-01T00:00:00Z", ""},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.comparison);
+    Scenario scenario;
+    scenario.profile.LastCheckedAmount = test.last_amount;
+    scenario.profile.LastCheckedTime = At(test.last_time);
+    scenario.SaveProfile();
+    ASSERT_TRUE(scenario.Run().ok());
+    EXPECT_EQ(scenario.Output(),
+              BannerLine() + kGreeting + kBitcoinLine + kEtherLine + kTotalLine + test.comparison);
+    EXPECT_EQ(scenario.ProfileText(), scenario.SavedProfile("15200"));
+  }
+}
+
+TEST(ReportTest, AnEmptyWalletTotalsZeroAndSavesIt) {
+  Scenario scenario;
+  TestHome::Write(scenario.home().WalletPath(), "{}");
+  ASSERT_TRUE(scenario.Run().ok());
+  EXPECT_EQ(scenario.Output(),
+            BannerLine() + kGreeting +
+                "\nTotal: £0.00 at 14:03:07\n"
+                "This is £14000.00 (-100.00%) less than when you last checked at 09:15:00\n");
+  EXPECT_EQ(scenario.ProfileText(), scenario.SavedProfile("0"));
+}
+
+TEST(ReportTest, WithoutATokenOnlyWelcomesTheUser) {
+  TestHome home;
+  store::Profile profile;
+  profile.Name = "Ada";
+  profile.FileUrl = home.ProfilePath();
+  FakePriceSource prices;
+  std::string output;
+  ReportSettings settings;
+  settings.clock = [] { return At("2024-03-05T14:03:07+01:00"); };
+  settings.write_line = [&output](std::string_view text) { output += text; };
+  ASSERT_TRUE(Report(profile, prices, settings).ok());
+  EXPECT_EQ(output, kWelcome);
+  EXPECT_EQ(prices.fiat_calls, 0);
+  EXPECT_FALSE(fs::exists(home.DataDirectory()));
+}
+
+TEST(ReportTest, WritesToStandardOutputUnlessToldOtherwise) {
+  TestHome home;
+  store::Profile profile;
+  FakePriceSource prices;
+  int output[2];
+  ASSERT_EQ(pipe(output), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(output[1], STDOUT_FILENO);
+    _exit(Report(profile, prices).ok() ? 0 : 1);
+  }
+  close(output[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  std::string printed;
+  char buffer[512];
+  for (ssize_t size; (size = read(output[0], buffer, sizeof buffer)) > 0;)
+    printed.append(buffer, size);
+  close(output[0]);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(printed, kWelcome);
+}
+
+TEST(ReportTest, GreetsByTheLocalHour) {
+  const struct {
+    const char* now;
+    const char* name;
+    const char* greeting;
+  } cases[] = {
+      {"2024-03-05T11:59:59+01:00", "Ada", "Good morning Ada"},
+      {"2024-03-05T12:00:00+01:00", "Ada", "Good afternoon Ada"},
+      {"2024-03-05T17:59:59-08:00", "Ada", "Good afternoon Ada"},
+      {"2024-03-05T18:00:00+05:30", "Ada", "Good evening Ada"},
+      {"2024-03-05T00:00:00Z", "Ada", "Good morning Ada"},
+      {"2024-03-05T23:59:59+01:00", "", "Good evening "},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.now);
+    Scenario scenario;
+    scenario.profile.Name = test.name;
+    ASSERT_TRUE(scenario.Run(test.now).ok());
+    ASSERT_GE(scenario.writes.size(), 2u);
+    EXPECT_EQ(scenario.writes[1],
+              std::string(test.greeting) + ", let's check your crypto on this fine day.\n\n");
+  }
+}
+
+TEST(ReportTest, PricesInTheSignOfTheExactBaseCurrency) {
+  const struct {
+    const char* base_currency;
+    const char* total_line;
+  } cases[] = {
+      {"EUR", "\nTotal: €15200.00 at 14:03:07\n"},
+      {"USD", "\nTotal: $15200.00 at 14:03:07\n"},
+      {"usd", "\nTotal: £15200.00 at 14:03:07\n"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.base_currency);
+    Scenario scenario;
+    scenario.profile.BaseCurrency = test.base_currency;
+    ASSERT_TRUE(scenario.Run().ok());
+    ASSERT_EQ(scenario.writes.size(), 6u);
+    EXPECT_EQ(scenario.writes[4], test.total_line);
+  }
+}
+
+TEST(ReportTest, KeepsTheWalletKeyAsStoredAndTheCodeAsAnswered) {
+  Scenario scenario;
+  TestHome::Write(scenario.home().WalletPath(), R"({"btc":0.5})");
+  scenario.prices.rates = {{"btc", {"BTC", 30000}}};
+  ASSERT_TRUE(scenario.Run().ok());
+  EXPECT_EQ(scenario.prices.asked, std::vector<std::string>{"btc"});
+  ASSERT_EQ(scenario.writes.size(), 5u);
+  EXPECT_EQ(scenario.writes[2], "You have £12000.00 worth of btc (24000.00000 per BTC)\n");
+}
+
+TEST(ReportTest, AFailureReturnsItsErrorKeepsWhatWasPrintedAndSavesNothing) {
+  const std::string header = BannerLine() + kGreeting;
+  const struct {
+    const char* name;
+    const char* exchange_rate_error;  // nullptr: the rate arrives
+    const char* wallet_text;          // nullptr: no wallet file
+    const char* failing_currency;
+    const char* expected_error;  // nullptr: the wallet loader's own
+    std::string output;
+  } cases[] = {
+      {"rate lookup fails", "base currency must be GBP, EUR or USD", nullptr, "",
+       "base currency must be GBP, EUR or USD", header},
+      {"wallet cannot be read", nullptr, R"({"BTC":)", "", nullptr, header},
+      {"second price fails", nullptr, R"({"BTC":0.5,"ETH":2})", "ETH",
+       "API returned status code 500", header + kBitcoinLine},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    Scenario scenario;
+    const std::string profile_before = scenario.ProfileText();
+    fs::remove(scenario.home().WalletPath());
+    if (test.wallet_text != nullptr)
+      TestHome::Write(scenario.home().WalletPath(), test.wallet_text);
+    std::string expected_error;
+    if (test.expected_error != nullptr) {
+      expected_error = test.expected_error;
+    } else {
+      store::Wallet wallet;
+      expected_error = wallet.GetFromJsonFile().text();
+      ASSERT_FALSE(expected_error.empty());
+    }
+    if (test.exchange_rate_error != nullptr) {
+      scenario.prices.exchange_rate_error = Error::Failure(test.exchange_rate_error);
+    }
+    scenario.prices.failing_currency = test.failing_currency;
+    scenario.prices.lookup_error = Error::Failure("API returned status code 500");
+
+    Error error = scenario.Run();
+    EXPECT_EQ(error.text(), expected_error);
+    EXPECT_EQ(scenario.Output(), test.output);
+    EXPECT_EQ(scenario.ProfileText(), profile_before);
+    EXPECT_EQ(scenario.profile.LastCheckedAmount, 14000);
+    // A failed rate lookup leaves the wallet file unread, so not created.
+    EXPECT_EQ(fs::exists(scenario.home().WalletPath()), test.wallet_text != nullptr);
+  }
+}
+
+TEST(ReportTest, KeepsWhatAnotherRunSavedWhileThePricesWereAwaited) {
+  Scenario scenario;
+  scenario.prices.while_waiting = [&scenario] {
+    store::Profile other_run;
+    other_run.FileUrl = scenario.profile.FileUrl;
+    ASSERT_TRUE(other_run.GetFromJsonFile().ok());
+    ASSERT_TRUE(other_run.SetNameAndSave("Grace").ok());
+  };
+  ASSERT_TRUE(scenario.Run().ok());
+  EXPECT_EQ(scenario.ProfileText(), scenario.SavedProfile("15200", "Grace"));
+}
+
+TEST(ReportTest, NeverWritesOverAProfileItCannotReadBack) {
+  Scenario scenario;
+  const std::string damaged = R"({"name":"Grace",)";
+  scenario.prices.while_waiting = [&] { TestHome::Write(scenario.home().ProfilePath(), damaged); };
+  ASSERT_TRUE(scenario.Run().ok());
+  EXPECT_EQ(scenario.Output(), BannerLine() + kGreeting + kBitcoinLine + kEtherLine + kTotalLine +
+                                   "This is £1200.00 (8.57%) more than when you last checked at "
+                                   "09:15:00\n");
+  EXPECT_EQ(scenario.ProfileText(), damaged);
+}
+
+}  // namespace
+}  // namespace vy::commands
