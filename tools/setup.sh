@@ -8,7 +8,8 @@ packages=(
   libgtest-dev libgmock-dev            # unit tests
   libcurl4-openssl-dev                 # the price sources' HTTPS client
   clang libclang-rt-dev                # fuzzers and sanitizers
-  openssl tinyproxy faketime hyperfine # test doubles, fixed clocks, benchmarks
+  openssl python3 tinyproxy faketime  # test doubles of the price services, fixed clocks
+  hyperfine curl time                  # benchmarks
 )
 
 missing=()

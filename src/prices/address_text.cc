@@ -1,0 +1,64 @@
+#include "prices/address_text.h"
+
+namespace vy::prices {
+namespace {
+
+bool IsUnreserved(unsigned char byte) {
+  return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+         (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' || byte == '~';
+}
+
+}  // namespace
+
+std::string PercentEncode(std::string_view text) {
+  static constexpr char kHexDigits[] = "0123456789ABCDEF";
+  std::string encoded;
+  encoded.reserve(text.size());
+  for (unsigned char byte : text) {
+    if (IsUnreserved(byte)) {
+      encoded += static_cast<char>(byte);
+    } else {
+      encoded += '%';
+      encoded += kHexDigits[byte >> 4];
+      encoded += kHexDigits[byte & 0xF];
+    }
+  }
+  return encoded;
+}
+
+std::string MaskApiKey(std::string_view address) {
+  const size_t query_start = address.find('?');
+  if (query_start == std::string_view::npos) return std::string(address);
+  // The fragment, if any, is not part of the query and stays as it is.
+  const size_t fragment_start = address.find('#', query_start);
+  const size_t query_end =
+      fragment_start == std::string_view::npos ? address.size() : fragment_start;
+  std::string masked(address.substr(0, query_start + 1));
+  size_t position = query_start + 1;
+  for (;;) {
+    size_t pair_end = address.find('&', position);
+    if (pair_end == std::string_view::npos || pair_end > query_end) pair_end = query_end;
+    const std::string_view pair = address.substr(position, pair_end - position);
+    const size_t equals = pair.find('=');
+    if (equals != std::string_view::npos && pair.substr(0, equals) == "apikey") {
+      masked += "apikey=xxxxx";
+    } else {
+      masked += pair;
+    }
+    if (pair_end == query_end) break;
+    masked += '&';
+    position = pair_end + 1;
+  }
+  masked += address.substr(query_end);
+  return masked;
+}
+
+std::string AddressFault(std::string_view address) {
+  for (unsigned char byte : address) {
+    if (byte < 0x20 || byte == 0x7F) return "invalid control character in address";
+    if (byte == ' ') return "invalid space in address";
+  }
+  return "";
+}
+
+}  // namespace vy::prices

@@ -1,0 +1,25 @@
+#ifndef VY_PRICES_ADDRESS_TEXT_H_
+#define VY_PRICES_ADDRESS_TEXT_H_
+
+#include <string>
+#include <string_view>
+
+namespace vy::prices {
+
+// `text` made safe to stand as one query value or one path segment: ASCII
+// letters, digits and "-._~" stay, every other byte becomes "%XX". Stored
+// text therefore cannot add query keys or path segments to a request.
+std::string PercentEncode(std::string_view text);
+
+// `address` with the value of every "apikey" query key replaced by
+// "xxxxx", so that no text shown to the user carries the access token.
+std::string MaskApiKey(std::string_view address);
+
+// Why `address` cannot be handed to the HTTPS library, or "" when it can:
+// control bytes and spaces are refused here, before the library could
+// read them in its own way.
+std::string AddressFault(std::string_view address);
+
+}  // namespace vy::prices
+
+#endif  // VY_PRICES_ADDRESS_TEXT_H_

@@ -1,0 +1,57 @@
+#include "prices/address_text.h"
+
+#include <gtest/gtest.h>
+
+namespace vy::prices {
+namespace {
+
+TEST(PercentEncodeTest, KeepsLettersAndDigitsAndEncodesEveryOtherByte) {
+  const struct {
+    std::string text;
+    std::string encoded;
+  } cases[] = {
+      {"BTC", "BTC"},
+      {"abc123XYZ", "abc123XYZ"},
+      {"a-b.c_d~e", "a-b.c_d~e"},
+      {"to&ken+x", "to%26ken%2Bx"},
+      {"a b/c?d=e#f%", "a%20b%2Fc%3Fd%3De%23f%25"},
+      {"../USD", "..%2FUSD"},
+      {"\xC3\x89\xC3\x89", "%C3%89%C3%89"},
+      {std::string("\0\x1F\x7F\xFF", 4), "%00%1F%7F%FF"},
+      {"", ""},
+  };
+  for (const auto& row : cases) {
+    EXPECT_EQ(PercentEncode(row.text), row.encoded) << "text: " << row.text;
+  }
+}
+
+TEST(MaskApiKeyTest, HidesOnlyTheApiKeyValue) {
+  const struct {
+    std::string address;
+    std::string masked;
+  } cases[] = {
+      {"https://h/v3/latest?base_currency=USD&apikey=s3cr%26t&currencies=GBP",
+       "https://h/v3/latest?base_currency=USD&apikey=xxxxx&currencies=GBP"},
+      {"https://h/p?apikey=a", "https://h/p?apikey=xxxxx"},
+      {"https://h/p?apikey=", "https://h/p?apikey=xxxxx"},
+      {"https://h/p?apikey=a&apikey=b", "https://h/p?apikey=xxxxx&apikey=xxxxx"},
+      {"https://h/p?xapikey=a&apikeyx=b", "https://h/p?xapikey=a&apikeyx=b"},
+      {"https://h/p?apikey=a#apikey=b", "https://h/p?apikey=xxxxx#apikey=b"},
+      {"https://h/apikey=a", "https://h/apikey=a"},
+      {"https://h/api/ticker/BTC/USD", "https://h/api/ticker/BTC/USD"},
+  };
+  for (const auto& row : cases) {
+    EXPECT_EQ(MaskApiKey(row.address), row.masked) << "address: " << row.address;
+  }
+}
+
+TEST(AddressFaultTest, RefusesControlBytesAndSpaces) {
+  EXPECT_EQ(AddressFault("https://h/p?q=%20"), "");
+  EXPECT_EQ(AddressFault("https://h/p\x7F"), "invalid control character in address");
+  EXPECT_EQ(AddressFault("https://h/p\n"), "invalid control character in address");
+  EXPECT_EQ(AddressFault("https://h/a b"), "invalid space in address");
+  EXPECT_EQ(AddressFault("https://h/\xC3\x89"), "");
+}
+
+}  // namespace
+}  // namespace vy::prices

@@ -1,0 +1,242 @@
+#include "prices/https_client.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string_view>
+#include <utility>
+
+#include "prices/address_text.h"
+#include "prices/curl_library.h"
+
+namespace vy::prices {
+namespace {
+
+constexpr long kMaximumRedirects = 9;
+constexpr long kConnectTimeoutSeconds = 30;
+constexpr int kPollMilliseconds = 1000;
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  return std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    return lower(a) == lower(b);
+  });
+}
+
+bool IsRedirectStatus(long status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+std::string Quoted(std::string_view verb, std::string_view address, std::string_view reason) {
+  return std::string(verb) + " \"" + MaskApiKey(address) + "\": " + std::string(reason);
+}
+
+}  // namespace
+
+struct HttpsClient::Request {
+  std::string address;
+  HttpsDone done;
+  CURL* easy = nullptr;
+  std::string body;
+  char error_buffer[CURL_ERROR_SIZE] = {};
+  // Where the headers of the latest response stand. A failure after the
+  // headers of a final (non-redirect) answer is a failure to read its body,
+  // which the caller may treat apart from a request that got no answer.
+  long header_status = 0;
+  bool location_seen = false;
+  bool headers_complete = false;
+  bool redirect_pending = false;
+
+  static size_t OnBody(char* data, size_t size, size_t count, void* user) {
+    static_cast<Request*>(user)->body.append(data, size * count);
+    return size * count;
+  }
+
+  static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+    auto* request = static_cast<Request*>(user);
+    const std::string_view line(data, size * count);
+    if (StartsWithIgnoringCase(line, "HTTP/")) {
+      const size_t space = line.find(' ');
+      request->header_status =
+          space == std::string_view::npos ? 0 : std::strtol(line.data() + space + 1, nullptr, 10);
+      request->location_seen = false;
+      request->headers_complete = false;
+      request->redirect_pending = false;
+    } else if (StartsWithIgnoringCase(line, "location:")) {
+      request->location_seen = true;
+    } else if (line == "\r\n" || line == "\n") {
+      request->headers_complete = true;
+      request->redirect_pending =
+          IsRedirectStatus(request->header_status) && request->location_seen;
+    }
+    return size * count;
+  }
+};
+
+HttpsClient::HttpsClient() = default;
+
+HttpsClient::~HttpsClient() {
+  DropAll();
+  if (multi_ != nullptr) library_->multi_cleanup(multi_);
+}
+
+void HttpsClient::Get(const std::string& address, HttpsDone done) {
+  auto request = std::make_unique<Request>();
+  request->address = address;
+  request->done = std::move(done);
+  queued_.push_back(std::move(request));
+}
+
+void HttpsClient::Stop() { stopped_ = true; }
+
+void HttpsClient::Run() {
+  stopped_ = false;
+  std::string load_failure;
+  if (library_ == nullptr && !queued_.empty()) library_ = LoadCurlLibrary(&load_failure);
+  if (library_ != nullptr && multi_ == nullptr) {
+    multi_ = library_->multi_init();
+    if (multi_ != nullptr) {
+      library_->multi_setopt(multi_, CURLMOPT_PIPELINING, long{CURLPIPE_MULTIPLEX});
+    } else {
+      load_failure = "cannot start the HTTPS client";
+    }
+  }
+  std::vector<std::unique_ptr<Request>> queued = std::move(queued_);
+  queued_.clear();
+  for (auto& request : queued) {
+    if (stopped_) break;
+    if (std::string fault = AddressFault(request->address); !fault.empty()) {
+      request->done(Error::Failure(Quoted("parse", request->address, fault)), HttpsAnswer{});
+    } else if (multi_ == nullptr) {
+      request->done(Error::Failure(Quoted("Get", request->address, load_failure)), HttpsAnswer{});
+    } else {
+      Start(std::move(request));
+    }
+  }
+  while (!stopped_ && !running_.empty()) {
+    int still_running = 0;
+    if (CURLMcode code = library_->multi_perform(multi_, &still_running); code != CURLM_OK) {
+      // The loop itself broke down; no request can finish any more.
+      const std::string reason = library_->multi_strerror(code);
+      while (!stopped_ && !running_.empty()) {
+        std::unique_ptr<Request> request = std::move(running_.front());
+        running_.erase(running_.begin());
+        library_->multi_remove_handle(multi_, request->easy);
+        library_->easy_cleanup(request->easy);
+        request->done(Error::Failure(Quoted("Get", request->address, reason)), HttpsAnswer{});
+      }
+      break;
+    }
+    int messages_left = 0;
+    while (!stopped_) {
+      CURLMsg* message = library_->multi_info_read(multi_, &messages_left);
+      if (message == nullptr) break;
+      if (message->msg != CURLMSG_DONE) continue;
+      auto found = std::find_if(running_.begin(), running_.end(), [&](const auto& request) {
+        return request->easy == message->easy_handle;
+      });
+      if (found != running_.end()) Finish(found->get(), message->data.result);
+    }
+    if (stopped_ || running_.empty()) break;
+    int ready = 0;
+    library_->multi_poll(multi_, nullptr, 0, kPollMilliseconds, &ready);
+  }
+  if (stopped_) DropAll();
+}
+
+void HttpsClient::Start(std::unique_ptr<Request> request) {
+  CURL* easy = library_->easy_init();
+  if (easy == nullptr) {
+    request->done(Error::Failure(Quoted("Get", request->address, "cannot start a request")),
+                  HttpsAnswer{});
+    return;
+  }
+  request->easy = easy;
+  const auto set = [&](CURLoption option, auto value) {
+    return library_->easy_setopt(easy, option, value);
+  };
+  set(CURLOPT_URL, request->address.c_str());
+  set(CURLOPT_ERRORBUFFER, request->error_buffer);
+  set(CURLOPT_NOSIGNAL, 1L);
+  set(CURLOPT_FOLLOWLOCATION, 1L);
+  set(CURLOPT_MAXREDIRS, kMaximumRedirects);
+  set(CURLOPT_PROTOCOLS_STR, "http,https");
+  set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  set(CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+  set(CURLOPT_SSL_VERIFYPEER, 1L);
+  set(CURLOPT_SSL_VERIFYHOST, 2L);
+  // The proxy's own answer to CONNECT must not pass for the server's.
+  set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  // Any encoding the library can expand; the body arrives expanded.
+  set(CURLOPT_ACCEPT_ENCODING, "");
+  // A library without HTTP/2 refuses these two; HTTP/1.1 then serves.
+  set(CURLOPT_HTTP_VERSION, long{CURL_HTTP_VERSION_2TLS});
+  set(CURLOPT_PIPEWAIT, 1L);
+  // The same names the TLS library itself reads, so one setting serves
+  // every program on the machine.
+  if (const char* file = std::getenv("SSL_CERT_FILE"); file != nullptr && *file != '\0') {
+    set(CURLOPT_CAINFO, file);
+  }
+  if (const char* directory = std::getenv("SSL_CERT_DIR");
+      directory != nullptr && *directory != '\0') {
+    set(CURLOPT_CAPATH, directory);
+  }
+  set(CURLOPT_WRITEFUNCTION, &Request::OnBody);
+  set(CURLOPT_WRITEDATA, static_cast<void*>(request.get()));
+  set(CURLOPT_HEADERFUNCTION, &Request::OnHeader);
+  set(CURLOPT_HEADERDATA, static_cast<void*>(request.get()));
+  if (CURLMcode code = library_->multi_add_handle(multi_, easy); code != CURLM_OK) {
+    library_->easy_cleanup(easy);
+    request->done(Error::Failure(Quoted("Get", request->address, library_->multi_strerror(code))),
+                  HttpsAnswer{});
+    return;
+  }
+  running_.push_back(std::move(request));
+}
+
+void HttpsClient::Finish(Request* finished, int result) {
+  auto found = std::find_if(running_.begin(), running_.end(),
+                            [&](const auto& request) { return request.get() == finished; });
+  std::unique_ptr<Request> request = std::move(*found);
+  running_.erase(found);
+  CURL* easy = request->easy;
+  const auto code = static_cast<CURLcode>(result);
+  const std::string reason =
+      request->error_buffer[0] != '\0' ? request->error_buffer : library_->easy_strerror(code);
+  Error failure;
+  HttpsAnswer answer;
+  if (code == CURLE_OK || (request->headers_complete && !request->redirect_pending &&
+                           code != CURLE_TOO_MANY_REDIRECTS)) {
+    library_->easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &answer.status_code);
+    answer.body = std::move(request->body);
+    if (code != CURLE_OK) answer.body_error = Error::Failure(reason);
+  } else if (code == CURLE_TOO_MANY_REDIRECTS) {
+    char* target = nullptr;
+    library_->easy_getinfo(easy, CURLINFO_REDIRECT_URL, &target);
+    failure = Error::Failure(
+        Quoted("Get", target != nullptr ? target : request->address, "stopped after 10 redirects"));
+  } else if (code == CURLE_URL_MALFORMAT) {
+    failure = Error::Failure(Quoted("parse", request->address, reason));
+  } else {
+    char* effective = nullptr;
+    library_->easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
+    failure =
+        Error::Failure(Quoted("Get", effective != nullptr ? effective : request->address, reason));
+  }
+  library_->multi_remove_handle(multi_, easy);
+  library_->easy_cleanup(easy);
+  request->done(failure, answer);
+}
+
+void HttpsClient::DropAll() {
+  for (auto& request : running_) {
+    library_->multi_remove_handle(multi_, request->easy);
+    library_->easy_cleanup(request->easy);
+  }
+  running_.clear();
+  queued_.clear();
+}
+
+}  // namespace vy::prices

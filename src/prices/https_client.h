@@ -1,0 +1,82 @@
+#ifndef VY_PRICES_HTTPS_CLIENT_H_
+#define VY_PRICES_HTTPS_CLIENT_H_
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+
+namespace vy::prices {
+
+struct CurlLibrary;
+
+// An answer that arrived: its status code and the body as far as it could
+// be read. `body_error` is set when the connection failed part-way through
+// the body; `body` then holds the bytes that came before.
+struct HttpsAnswer {
+  long status_code = 0;
+  std::string body;
+  Error body_error;
+};
+
+// Called once per request. Either `failure` is set and there is no answer,
+// or `failure` is empty and `answer` holds what the server sent.
+using HttpsDone = std::function<void(const Error& failure, const HttpsAnswer& answer)>;
+
+// GET requests over HTTPS, all driven at once by one event loop on the
+// calling thread. The system's libcurl is opened on the first Run(), not
+// before, so a client that never runs costs nothing.
+//
+// Each request is one plain GET: no header, cookie or body of our own;
+// redirects followed nine in a row at most; the server's certificate
+// verified against the system's authorities, or those named by
+// SSL_CERT_FILE and SSL_CERT_DIR; proxies taken from HTTPS_PROXY /
+// https_proxy, with NO_PROXY / no_proxy reached directly; 30 seconds to set
+// up a connection (TLS included) and no limit on waiting for the answer.
+// HTTP/2 is used where the server offers it, with requests to the same
+// server sharing one connection.
+//
+// A failed request is reported as `Get "<address>": <reason>`, where the
+// address is the last redirect target after redirects (for the refused
+// tenth redirect, where it pointed: "stopped after 10 redirects"). An
+// address that cannot be used gives `parse "<address>": <reason>`. In both,
+// the value of the "apikey" query key reads "xxxxx".
+//
+// Not thread-safe: one thread queues, runs and receives the callbacks.
+class HttpsClient {
+ public:
+  HttpsClient();
+  ~HttpsClient();
+  HttpsClient(const HttpsClient&) = delete;
+  HttpsClient& operator=(const HttpsClient&) = delete;
+
+  // Queues a GET of `address`; it starts on the next Run().
+  void Get(const std::string& address, HttpsDone done);
+
+  // Runs every queued request at once, calling each one's `done` as it
+  // finishes, and returns when all have finished or Stop() was called.
+  void Run();
+
+  // For use inside a `done`: Run() returns as soon as that callback does,
+  // and the requests still under way are dropped without their callbacks.
+  void Stop();
+
+ private:
+  struct Request;
+
+  void Start(std::unique_ptr<Request> request);
+  void Finish(Request* request, int result);
+  void DropAll();
+
+  const CurlLibrary* library_ = nullptr;
+  void* multi_ = nullptr;
+  std::vector<std::unique_ptr<Request>> queued_;
+  std::vector<std::unique_ptr<Request>> running_;
+  bool stopped_ = false;
+};
+
+}  // namespace vy::prices
+
+#endif  // VY_PRICES_HTTPS_CLIENT_H_

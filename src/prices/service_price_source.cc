@@ -1,0 +1,122 @@
+#include "prices/service_price_source.h"
+
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "base/upper_case.h"
+#include "json/reader.h"
+#include "prices/address_text.h"
+#include "prices/answer_records.h"
+#include "prices/services.h"
+#include "store/data_file.h"
+#include "store/file_url.h"
+#include "store/profile.h"
+#include "text/console.h"
+
+namespace vy::prices {
+namespace {
+
+// No JSON number decodes to NaN, so a rate or price still NaN after
+// decoding was never in the answer.
+constexpr double kNotAnswered = std::numeric_limits<double>::quiet_NaN();
+
+Error StatusFailure(long status_code) {
+  return Error::Failure("API returned status code " + std::to_string(status_code));
+}
+
+// The price in a ticker answer, or why there is none to use.
+Error ReadTickerAnswer(const Error& failure, const HttpsAnswer& answer, Rate* rate) {
+  if (!failure.ok()) return failure;
+  if (answer.status_code != 200) return StatusFailure(answer.status_code);
+  if (!answer.body_error.ok()) return answer.body_error;
+  const std::string code = rate->Currency;
+  rate->Price = kNotAnswered;
+  if (Error error = json::Read(answer.body, RateFields(rate)); !error.ok()) return error;
+  if (std::isnan(rate->Price)) {
+    return Error::Failure("the ticker answer holds no ask price for " + code);
+  }
+  return Error();
+}
+
+}  // namespace
+
+ServicePriceSource::ServicePriceSource() : ServicePriceSource(text::WriteStandardOutput) {}
+
+ServicePriceSource::ServicePriceSource(std::function<void(std::string_view)> write_output)
+    : write_output_(std::move(write_output)) {}
+
+Error ServicePriceSource::GetFiatExchangeRate(double* rate) {
+  *rate = 0;
+  // The file, not the profile loaded at start-up, so that a change made to
+  // it since is seen. The underlying reasons would only repeat the path.
+  std::string path;
+  if (!store::GetFileUrl("profile", &path).ok()) {
+    return Error::Failure("error getting profile.json so cannot get API token");
+  }
+  std::string text;
+  if (!store::ReadWholeFile(path, &text).ok()) {
+    return Error::Failure("error reading profile.json so cannot get API token");
+  }
+  store::Profile profile;
+  if (!json::Read(text, profile.Fields()).ok()) {
+    return Error::Failure("error unmarshalling profile.json so cannot get API token");
+  }
+  if (profile.Token.empty()) return Error::Failure("please set your currency api token");
+  const std::string& base = profile.BaseCurrency;
+  if (base != "GBP" && base != "EUR" && base != "USD") {
+    return Error::Failure("base currency must be GBP, EUR or USD, not " + base);
+  }
+
+  const std::string address =
+      FiatApiBaseUrl() + "/v3/latest?base_currency=USD&apikey=" + PercentEncode(profile.Token) +
+      "&currencies=" + PercentEncode(base);
+  Error failure;
+  HttpsAnswer answer;
+  client_.Get(address, [&](const Error& request_failure, const HttpsAnswer& arrived) {
+    failure = request_failure;
+    answer = arrived;
+  });
+  client_.Run();
+
+  if (!failure.ok()) {
+    write_output_(failure.text() + "\n");
+    return failure;
+  }
+  if (answer.status_code != 200) return StatusFailure(answer.status_code);
+  if (!answer.body_error.ok()) return answer.body_error;
+  double value = kNotAnswered;
+  if (Error error = ReadExchangeRate(answer.body, base, &value); !error.ok()) return error;
+  if (std::isnan(value)) {
+    return Error::Failure("the exchange-rate answer holds no rate for " + base);
+  }
+  *rate = value;
+  return Error();
+}
+
+Error ServicePriceSource::GetRates(const std::vector<std::string>& currencies,
+                                   const RateArrived& rate_arrived) {
+  for (const std::string& currency : currencies) {
+    if (currency.size() < 3) return Error::Failure("currency must be 3 characters long");
+  }
+  const std::string base = TickerApiBaseUrl();
+  Error first_failure;
+  for (const std::string& currency : currencies) {
+    Rate rate;
+    rate.Currency = ToUpper(currency);
+    const std::string address = base + "/api/ticker/" + PercentEncode(rate.Currency) + "/USD";
+    client_.Get(address, [this, &first_failure, &rate_arrived, currency, rate](
+                             const Error& failure, const HttpsAnswer& answer) mutable {
+      if (Error error = ReadTickerAnswer(failure, answer, &rate); !error.ok()) {
+        first_failure = std::move(error);
+        client_.Stop();
+        return;
+      }
+      rate_arrived(currency, rate);
+    });
+  }
+  client_.Run();
+  return first_failure;
+}
+
+}  // namespace vy::prices

@@ -1,0 +1,197 @@
+#include "prices/service_price_source.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "prices/test_price_services.h"
+#include "store/test_home.h"
+
+namespace vy::prices {
+namespace {
+
+using store::TestHome;
+using testing::ClosedPort;
+using testing::PriceServicesDouble;
+using testing::Route;
+using testing::ScopedEnvironment;
+using testing::SharedDouble;
+
+constexpr char kGbpAnswer[] =
+    R"({"meta":{"last_updated_at":"2024-03-05T14:03:07Z"},)"
+    R"("data":{"GBP":{"code":"GBP","value":0.79}}})";
+
+// The connection failure's wording carries how long the attempt took.
+std::string WithoutDuration(const std::string& text) {
+  return std::regex_replace(text, std::regex("after [0-9]+ ms"), "after N ms");
+}
+
+class FiatExchangeRateTest : public ::testing::Test {
+ protected:
+  void WriteProfile(const std::string& text) {
+    home_.MakeDataDirectory();
+    TestHome::Write(home_.ProfilePath(), text);
+  }
+
+  Error Lookup(double* rate) {
+    ServicePriceSource source([this](std::string_view line) { output_ += line; });
+    *rate = -1;
+    return source.GetFiatExchangeRate(rate);
+  }
+
+  PriceServicesDouble& services_ = SharedDouble();
+  TestHome home_;
+  std::string output_;
+};
+
+TEST_F(FiatExchangeRateTest, ReturnsTheRateQuotedForTheBaseCurrency) {
+  const struct {
+    std::string base;
+    std::string body;
+    double rate;
+  } cases[] = {
+      {"GBP", kGbpAnswer, 0.79},
+      {"EUR", R"({"data":{"GBP":{"value":0.79},"EUR":{"code":"EUR","value":0.92}},"x":[]})", 0.92},
+      {"USD", R"({"meta":{"last_updated_at":null},"data":{"USD":{"code":"USD","value":1}}})", 1},
+      {"GBP", R"({"data":{"GBP":{"value":0}}})", 0},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.base + " " + row.body);
+    WriteProfile(R"({"name":"Ada","token":"abc123","baseCurrency":")" + row.base + "\"}");
+    services_.SetRoutes({{"/v3/latest", Route::Answer(row.body)}});
+    double rate;
+    Error error = Lookup(&rate);
+    EXPECT_TRUE(error.ok()) << error.text();
+    EXPECT_EQ(rate, row.rate);
+    EXPECT_EQ(services_.Requests(),
+              std::vector<std::string>{"/v3/latest?base_currency=USD&apikey=abc123&currencies=" +
+                                       row.base});
+    EXPECT_EQ(output_, "");
+  }
+}
+
+TEST_F(FiatExchangeRateTest, RefusesAProfileItCannotUseWithoutSendingAnything) {
+  const struct {
+    const char* profile;  // null: no profile file
+    bool home = true;
+    std::string error;
+  } cases[] = {
+      {R"({"token":"t"})", false, "error getting profile.json so cannot get API token"},
+      {nullptr, true, "error reading profile.json so cannot get API token"},
+      {R"({"token":"t",)", true, "error unmarshalling profile.json so cannot get API token"},
+      {R"({"token":"","baseCurrency":"JPY"})", true, "please set your currency api token"},
+      {R"({"baseCurrency":"GBP"})", true, "please set your currency api token"},
+      {R"({"token":"t","baseCurrency":"usd"})", true,
+       "base currency must be GBP, EUR or USD, not usd"},
+      {R"({"token":"t","baseCurrency":"JPY"})", true,
+       "base currency must be GBP, EUR or USD, not JPY"},
+  };
+  services_.SetRoutes({{"/v3/latest", Route::Answer(kGbpAnswer)}});
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.error);
+    std::filesystem::remove_all(home_.DataDirectory());
+    if (row.profile != nullptr) WriteProfile(row.profile);
+    ScopedEnvironment home("HOME", row.home ? home_.path().c_str() : nullptr);
+    double rate;
+    Error error = Lookup(&rate);
+    EXPECT_EQ(error.text(), row.error);
+    EXPECT_EQ(rate, 0);
+  }
+  EXPECT_EQ(services_.Requests(), std::vector<std::string>{});
+  EXPECT_EQ(output_, "");
+}
+
+TEST_F(FiatExchangeRateTest, FailsOnAnAnswerThatHoldsNoUsableRate) {
+  const struct {
+    Route route;
+    std::string error;
+  } cases[] = {
+      {Route::Answer(kGbpAnswer, 404), "API returned status code 404"},
+      {Route::Answer("", 500), "API returned status code 500"},
+      {Route::Answer(""), "unexpected end of JSON input"},
+      {Route::Answer(R"({"data":{"GBP":{"value":0.79}})"), "unexpected end of JSON input"},
+      {Route::Answer(R"({"data":{"GBP":{"value":"0.79"}}})"),
+       "json: cannot read string into field ExchangeRateGBP.data.GBP.value of type number"},
+      {Route::Answer(R"({"data":[0.79]})"),
+       "json: cannot read array into field ExchangeRateGBP.data of type ExchangeRateGBP.data"},
+      {Route::Answer(R"({"data":{"GBP":{"value":0.79}},"meta":{"last_updated_at":"yesterday"}})"),
+       "parsing time \"yesterday\": not in RFC 3339 form"},
+      {Route::Answer(R"({"data":{"GBP":{"code":"GBP"}}})"),
+       "the exchange-rate answer holds no rate for GBP"},
+      {Route::Answer(R"({"data":{"EUR":{"value":0.92}}})"),
+       "the exchange-rate answer holds no rate for GBP"},
+      {Route::Answer(R"({"data":{"GBP":{"value":null}}})"),
+       "the exchange-rate answer holds no rate for GBP"},
+      {Route::Answer("null"), "the exchange-rate answer holds no rate for GBP"},
+      {Route::Answer(kGbpAnswer).CutShort(), "transfer closed with 100 bytes remaining to read"},
+  };
+  WriteProfile(R"({"token":"abc","baseCurrency":"GBP"})");
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.route.body);
+    services_.SetRoutes({{"/v3/latest", row.route}});
+    double rate;
+    Error error = Lookup(&rate);
+    EXPECT_EQ(error.text(), row.error);
+    EXPECT_EQ(rate, 0);
+    EXPECT_EQ(services_.Requests().size(), 1u);
+  }
+  EXPECT_EQ(output_, "");
+}
+
+TEST_F(FiatExchangeRateTest, SendsTheTokenEncodedAndShowsItOnlyAsXxxxx) {
+  // \u0001 would otherwise make the address unusable, "&" and "=" would add
+  // query keys, "+" would read as a space.
+  WriteProfile(R"({"token":"to&k+en=1/ \u0001#","baseCurrency":"GBP"})");
+  const std::string sent =
+      "/v3/latest?base_currency=USD&apikey=to%26k%2Ben%3D1%2F%20%01%23&currencies=GBP";
+  services_.SetRoutes({{"/v3/latest", Route::Answer(kGbpAnswer)}});
+  double rate;
+  Error error = Lookup(&rate);
+  EXPECT_TRUE(error.ok()) << error.text();
+  EXPECT_EQ(rate, 0.79);
+  EXPECT_EQ(services_.Requests(), std::vector<std::string>{sent});
+
+  // A failed request is shown, and returned, with the token masked.
+  services_.SetRoutes({{"/v3/latest", Route::Answer(kGbpAnswer).AfterRedirects(10)}});
+  error = Lookup(&rate);
+  const std::string expected = "Get \"" + services_.BaseUrl() +
+                               "/hop/10/v3/latest?base_currency=USD&apikey=xxxxx&currencies=GBP"
+                               "\": stopped after 10 redirects";
+  EXPECT_EQ(error.text(), expected);
+  EXPECT_EQ(output_, expected + "\n");
+  EXPECT_EQ(services_.Requests().size(), 10u);
+  EXPECT_EQ(services_.Requests().back(), "/hop/9" + sent);
+}
+
+TEST_F(FiatExchangeRateTest, FollowsNineRedirectsInARow) {
+  WriteProfile(R"({"token":"abc","baseCurrency":"GBP"})");
+  services_.SetRoutes({{"/v3/latest", Route::Answer(kGbpAnswer).AfterRedirects(9)}});
+  double rate;
+  Error error = Lookup(&rate);
+  EXPECT_TRUE(error.ok()) << error.text();
+  EXPECT_EQ(rate, 0.79);
+  EXPECT_EQ(services_.Requests().size(), 10u);
+  EXPECT_EQ(services_.Requests().back(),
+            "/hop/9/v3/latest?base_currency=USD&apikey=abc&currencies=GBP");
+}
+
+TEST_F(FiatExchangeRateTest, PrintsAndReturnsTheFailureToReachTheService) {
+  WriteProfile(R"({"token":"secret","baseCurrency":"EUR"})");
+  const std::string port = std::to_string(ClosedPort());
+  ScopedEnvironment base("VY_FIAT_API_BASE_URL", ("https://127.0.0.1:" + port).c_str());
+  double rate;
+  Error error = Lookup(&rate);
+  const std::string expected = "Get \"https://127.0.0.1:" + port +
+                               "/v3/latest?base_currency=USD&apikey=xxxxx&currencies=EUR\": "
+                               "Failed to connect to 127.0.0.1 port " +
+                               port + " after N ms: Couldn't connect to server";
+  EXPECT_EQ(WithoutDuration(error.text()), expected);
+  EXPECT_EQ(output_, error.text() + "\n");
+  EXPECT_EQ(rate, 0);
+}
+
+}  // namespace
+}  // namespace vy::prices

@@ -1,0 +1,155 @@
+#!/usr/bin/env python3
+"""A local HTTPS stand-in for the two price services, for tests only.
+
+Serves on 127.0.0.1 at a free port, which it prints as one line on standard
+output once it is ready. Each request is answered from the routes file
+(JSON, read afresh on every request so a test can change it between
+lookups), keyed by the request's path without its query:
+
+  {"/api/ticker/BTC/USD": {"status": 200, "body": "{\"ask\": 1}",
+                          "delay_ms": 0, "redirects": 0, "cut_short": false}}
+
+"redirects": N answers the first N requests of a chain with a redirect to
+"/hop/<k>" followed by the original target, so N redirects in a row lead to
+the answer. "cut_short" announces 100 bytes more than the body holds, then
+ends the connection. Paths without a route get status 404.
+
+Runs until its standard input ends, so it never outlives the test program.
+
+Every request target (path and query, as sent) is appended as one line to
+the log file, and the most requests ever handled at once is kept in the
+stats file, so a test can see what arrived and whether requests overlapped.
+"""
+
+import argparse
+import http.server
+import json
+import os
+import re
+import ssl
+import sys
+import threading
+import time
+
+HOP = re.compile(r"^/hop/(\d+)(/.*)$")
+
+
+class State:
+    def __init__(self, log_path, stats_path):
+        self.lock = threading.Lock()
+        self.log_path = log_path
+        self.stats_path = stats_path
+        self.in_flight = 0
+        self.max_in_flight = 0
+
+    def arrived(self, target):
+        with self.lock:
+            with open(self.log_path, "a", encoding="utf-8", errors="surrogateescape") as log:
+                log.write(target + "\n")
+            self.in_flight += 1
+            self.max_in_flight = max(self.max_in_flight, self.in_flight)
+            with open(self.stats_path, "w", encoding="utf-8") as stats:
+                stats.write(str(self.max_in_flight))
+
+    def answered(self):
+        with self.lock:
+            self.in_flight -= 1
+
+
+def make_handler(routes_path, state):
+    class Handler(http.server.BaseHTTPRequestHandler):
+        protocol_version = "HTTP/1.1"
+
+        def log_message(self, *args):
+            pass
+
+        def do_GET(self):
+            state.arrived(self.path)
+            try:
+                self.answer()
+            finally:
+                state.answered()
+
+        def answer(self):
+            hops = 0
+            original = self.path
+            match = HOP.match(self.path)
+            if match:
+                hops = int(match.group(1))
+                original = match.group(2)
+            with open(routes_path, encoding="utf-8") as routes_file:
+                routes = json.load(routes_file)
+            route = routes.get(original.split("?", 1)[0])
+            if route is None:
+                self.send(404, b"no route\n")
+                return
+            time.sleep(route.get("delay_ms", 0) / 1000)
+            if hops < route.get("redirects", 0):
+                self.send_response(302)
+                self.send_header("Location", "/hop/%d%s" % (hops + 1, original))
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+                return
+            body = route.get("body", "").encode("utf-8")
+            if route.get("cut_short"):
+                self.send_response(route.get("status", 200))
+                self.send_header("Content-Length", str(len(body) + 100))
+                self.end_headers()
+                self.wfile.write(body)
+                self.wfile.flush()
+                self.close_connection = True
+                try:
+                    self.connection.unwrap()
+                except (OSError, ssl.SSLError):
+                    pass
+                return
+            self.send(route.get("status", 200), body)
+
+        def send(self, status, body):
+            self.send_response(status)
+            self.send_header("Content-Type", "application/json")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+
+    return Handler
+
+
+class TlsServer(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+    def __init__(self, address, handler, context):
+        super().__init__(address, handler)
+        self.context = context
+
+    def finish_request(self, request, client_address):
+        # The handshake runs on the request's own thread, so a client that
+        # refuses our certificate holds up no one else.
+        try:
+            request = self.context.wrap_socket(request, server_side=True)
+        except (OSError, ssl.SSLError):
+            return
+        super().finish_request(request, client_address)
+
+    def handle_error(self, request, client_address):
+        pass
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    for name in ("--cert", "--key", "--routes", "--log", "--stats"):
+        parser.add_argument(name, required=True)
+    arguments = parser.parse_args()
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(arguments.cert, arguments.key)
+    state = State(arguments.log, arguments.stats)
+    server = TlsServer(("127.0.0.1", 0), make_handler(arguments.routes, state), context)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    print(server.server_address[1], flush=True)
+    # Standard input stays open for as long as the test program runs.
+    sys.stdin.buffer.read()
+    os._exit(0)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
