@@ -2,19 +2,10 @@
 
 #include "commands/buy_sell.h"
 #include "commands/get_set_reset.h"
+#include "commands/report.h"
+#include "prices/service_price_source.h"
 
 namespace vy::app {
-namespace {
-
-// The action that this build does not carry yet ends the run with a clear
-// failure instead of pretending to succeed.
-cli::Action NotBuiltYet(const std::string& what) {
-  return [what](const cli::Context&) {
-    return Error::Failure(what + " is not available in this build yet");
-  };
-}
-
-}  // namespace
 
 cli::Application BuildApplication(store::Profile* profile, const std::string& walletURL) {
   cli::Command get_command{
@@ -82,7 +73,11 @@ cli::Application BuildApplication(store::Profile* profile, const std::string& wa
   return cli::Application{
       .name = "vy",
       .usage = "are you rich or broke today?",
-      .action = NotBuiltYet("the portfolio report"),
+      .action =
+          [profile](const cli::Context&) {
+            prices::ServicePriceSource prices;
+            return commands::Report(*profile, prices);
+          },
       .commands = {get_command, set_command, buy_command, sell_command, reset_command},
   };
 }

@@ -25,8 +25,6 @@ std::string Money(const std::string& fiat_symbol, double amount) {
 
 }  // namespace
 
-const char kSignUpAddress[] = "https://app.currencyapi.com/register";
-
 Error Report(store::Profile& profile, prices::PriceSource& prices, const ReportSettings& settings) {
   const auto& write_line = settings.write_line;
   if (profile.Token.empty()) {

@@ -8,18 +8,15 @@
 #include "base/error.h"
 #include "base/timestamp.h"
 #include "prices/price_source.h"
+#include "prices/services.h"
 #include "store/profile.h"
 #include "text/console.h"
 
 namespace vy::commands {
 
-// Where a user without a token can get one for the fiat exchange-rate
-// service.
-extern const char kSignUpAddress[];
-
 // What the report takes from its surroundings; tests replace each part.
 struct ReportSettings {
-  std::string sign_up_address = kSignUpAddress;
+  std::string sign_up_address = prices::kFiatApiSignUpUrl;
   // The current time in the local zone.
   std::function<Timestamp()> clock = Now;
   // Hands one whole line (or, for the banner and greeting, one printed

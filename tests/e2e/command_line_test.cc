@@ -63,21 +63,23 @@ CommandLineCase UnknownTopicThroughHelpOption(std::vector<std::string> arguments
   return {std::move(arguments), "", "panic: No help topic for '" + topic + "'\n", 2};
 }
 
-// The portfolio report is not in this build yet and fails with a message
-// naming itself. These rows show that the command line reached it with no
-// screen and no usage error.
-CommandLineCase ReachesAction(std::vector<std::string> arguments, const std::string& action) {
-  return {std::move(arguments), "", "panic: " + action + " is not available in this build yet\n",
-          2};
+// Without a token the portfolio report prints only its welcome, which
+// shows that the command line reached it with no screen and no usage error.
+CommandLineCase ReachesTheReport(std::vector<std::string> arguments) {
+  return {std::move(arguments),
+          "Hello and welcome. To use vy please set your currency api token.\n"
+          "You can get one for free at https://app.currencyapi.com/register\n"
+          "Then run `vy set token <your token>`\n",
+          "", 0};
 }
 
 TEST(CommandLineTest, WordsThatNameNoCommandGoToTheReport) {
   ExpectRuns({
-      ReachesAction({}, "the portfolio report"),
-      ReachesAction({"foo"}, "the portfolio report"),
-      ReachesAction({"foo", "get"}, "the portfolio report"),
-      ReachesAction({"-"}, "the portfolio report"),
-      ReachesAction({"--"}, "the portfolio report"),
+      ReachesTheReport({}),
+      ReachesTheReport({"foo"}),
+      ReachesTheReport({"foo", "get"}),
+      ReachesTheReport({"-"}),
+      ReachesTheReport({"--"}),
   });
 }
 

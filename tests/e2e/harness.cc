@@ -114,6 +114,14 @@ RunResult RunVy(const std::vector<std::string>& arguments,
   return Spawn(VyCommandLine(arguments), environment, std::nullopt);
 }
 
+RunResult RunVyUnder(const std::vector<std::string>& wrapper,
+                     const std::vector<std::string>& arguments,
+                     const std::map<std::string, std::optional<std::string>>& environment) {
+  std::vector<std::string> command_line = wrapper;
+  for (const std::string& word : VyCommandLine(arguments)) command_line.push_back(word);
+  return Spawn(command_line, environment, std::nullopt);
+}
+
 RunResult RunVy(const TemporaryHome& home, const std::vector<std::string>& arguments) {
   return RunVy(arguments, {{"HOME", home.path()}});
 }

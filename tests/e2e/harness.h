@@ -41,6 +41,13 @@ class TemporaryHome {
 RunResult RunVy(const std::vector<std::string>& arguments,
           const std::map<std::string, std::optional<std::string>>& environment);
 
+// Runs `wrapper` (a program and its arguments, such as faketime and a date)
+// with the vy binary and `arguments` after it, in the same environment as
+// RunVy.
+RunResult RunVyUnder(const std::vector<std::string>& wrapper,
+                     const std::vector<std::string>& arguments,
+                     const std::map<std::string, std::optional<std::string>>& environment);
+
 // Shorthand: HOME set to `home`.
 RunResult RunVy(const TemporaryHome& home, const std::vector<std::string>& arguments);
 

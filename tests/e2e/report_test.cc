@@ -1,0 +1,148 @@
+// The portfolio report as a user meets it: the built binary against local
+// HTTPS doubles of both price services, certificate checks on.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+
+#include "harness.h"
+#include "prices/test_price_services.h"
+
+namespace vy::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using prices::testing::PriceServicesDouble;
+using prices::testing::Route;
+
+constexpr char kBanner[] =
+    "\n"
+    "\t\t\t ___      ___   ___    ___ \n"
+    "\t\t\t|\\  \\    /  /| |\\  \\  /  /|\n"
+    "\t\t\t\\ \\  \\  /  / / \\ \\  \\/  / /\n"
+    "\t\t\t \\ \\  \\/  / /   \\ \\    /_/ \n"
+    "\t\t\t  \\ \\    / /     \\ \\  \\    \n"
+    "\t\t\t   \\ \\__/ /       \\ \\__\\   \n"
+    "\t\t\t    \\|__|/         \\|__|   \n"
+    "\t\t\t\n";
+
+// Tomorrow's date in UTC: late enough for the doubles' fresh certificates
+// to be valid already, early enough for them to be valid still.
+std::string Tomorrow() {
+  const std::time_t tomorrow = std::time(nullptr) + 24 * 60 * 60;
+  std::tm civil{};
+  gmtime_r(&tomorrow, &civil);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &civil);
+  return text;
+}
+
+class ReportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directory(home_.DataDirectory());
+    services_.SetRoutes({
+        {"/v3/latest",
+         Route::Answer(R"({"meta":{"last_updated_at":"2024-03-05T23:59:59Z"},)"
+                       R"("data":{"GBP":{"code":"GBP","value":0.8}}})")},
+        {"/api/ticker/BTC/USD", Route::Answer(R"({"ask":30000,"bid":29990})")},
+        {"/api/ticker/ETH/USD", Route::Answer(R"({"ask":2000})")},
+    });
+  }
+
+  void WriteProfile(const std::string& last_amount) {
+    WriteFile(home_.ProfilePath(),
+              R"({"name":"Ada","token":"a&b+c","baseCurrency":"GBP",)"
+              R"("lastCheckedTime":"2024-03-05T09:15:00+01:00","lastCheckedAmount":)" +
+                  last_amount + "}");
+  }
+
+  // Runs `vy` with the clock stopped at 14:03:07 UTC tomorrow.
+  RunResult RunReport() {
+    return RunVyUnder({"/usr/bin/faketime", Tomorrow() + " 14:03:07"}, {},
+                      {{"HOME", home_.path()},
+                       {"SSL_CERT_FILE", services_.AuthorityFile()},
+                       {"VY_FIAT_API_BASE_URL", services_.BaseUrl()},
+                       {"VY_TICKER_API_BASE_URL", services_.BaseUrl()},
+                       {"FAKETIME_DONT_FAKE_MONOTONIC", "1"}});
+  }
+
+  TemporaryHome home_;
+  PriceServicesDouble services_;
+};
+
+TEST_F(ReportTest, ValuesEveryHoldingAndComparesWithTheLastReport) {
+  WriteProfile("14000");
+  WriteFile(home_.WalletPath(), R"({"BTC":0.5,"ETH":2})");
+  const RunResult run = RunReport();
+  EXPECT_EQ(run.standard_error, "");
+  EXPECT_EQ(run.exit_status, 0);
+
+  const std::string head = std::string(kBanner) +
+                           "Good afternoon Ada, let's check your crypto on this fine day.\n\n";
+  const std::string btc = "You have \xC2\xA3" "12000.00 worth of BTC (24000.00000 per BTC)\n";
+  const std::string eth = "You have \xC2\xA3" "3200.00 worth of ETH (1600.00000 per ETH)\n";
+  const std::string tail =
+      "\nTotal: \xC2\xA3" "15200.00 at 14:03:07\n"
+      "This is \xC2\xA3" "1200.00 (8.57%) more than when you last checked at 09:15:00\n";
+  EXPECT_TRUE(run.standard_output == head + btc + eth + tail ||
+              run.standard_output == head + eth + btc + tail)
+      << run.standard_output;
+
+  // The save keeps the second of the clock; its fraction is whatever the
+  // stopped clock carries.
+  const std::string saved = ReadFile(home_.ProfilePath());
+  const std::string start = R"({"name":"Ada","token":"a\u0026b+c","baseCurrency":"GBP","fileUrl":")" +
+                            home_.ProfilePath() + R"(","lastCheckedTime":")" + Tomorrow() +
+                            "T14:03:07";
+  const std::string end = R"(Z","lastCheckedAmount":15200})";
+  ASSERT_GT(saved.size(), start.size() + end.size());
+  EXPECT_EQ(saved.substr(0, start.size()), start);
+  EXPECT_EQ(saved.substr(saved.size() - end.size()), end);
+  // The token reached the service as one query value.
+  const std::vector<std::string> requests = services_.Requests();
+  EXPECT_NE(std::find(requests.begin(), requests.end(),
+                      "/v3/latest?base_currency=USD&apikey=a%26b%2Bc&currencies=GBP"),
+            requests.end());
+}
+
+TEST_F(ReportTest, AFailedLookupEndsTheRunAndSavesNothing) {
+  WriteProfile("14000");
+  WriteFile(home_.WalletPath(), R"({"BTC":0.5,"NOPE":1})");
+  const std::string profile = ReadFile(home_.ProfilePath());
+  const RunResult run = RunReport();
+  EXPECT_EQ(run.standard_error, "panic: API returned status code 404\n");
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_EQ(run.standard_output.rfind(kBanner, 0), 0u);
+  EXPECT_EQ(run.standard_output.find("Total:"), std::string::npos);
+  EXPECT_EQ(ReadFile(home_.ProfilePath()), profile);
+}
+
+TEST_F(ReportTest, WelcomesAUserWithoutATokenAndTouchesNothing) {
+  WriteFile(home_.ProfilePath(), R"({"name":"Ada","token":""})");
+  const RunResult run = RunReport();
+  EXPECT_EQ(run.standard_output,
+            "Hello and welcome. To use vy please set your currency api token.\n"
+            "You can get one for free at https://app.currencyapi.com/register\n"
+            "Then run `vy set token <your token>`\n");
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_FALSE(Exists(home_.WalletPath()));
+  EXPECT_TRUE(services_.Requests().empty());
+}
+
+TEST(StartupTest, CommandsThatLookUpNoPriceNeverLoadTheHttpsStack) {
+  TemporaryHome home;
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--help"}, std::vector<std::string>{"get", "wallet"},
+        std::vector<std::string>{"buy", "1", "BTC"}}) {
+    const RunResult run =
+        RunVy(arguments, {{"HOME", home.path()}, {"LD_DEBUG", "libs"}});
+    EXPECT_EQ(run.exit_status, 0) << arguments[0];
+    EXPECT_NE(run.standard_error.find("libc.so"), std::string::npos) << "the trace works";
+    EXPECT_EQ(run.standard_error.find("libcurl"), std::string::npos) << arguments[0];
+  }
+}
+
+}  // namespace
+}  // namespace vy::e2e
