@@ -15,7 +15,10 @@ namespace {
 
 constexpr long kMaximumRedirects = 9;
 constexpr long kConnectTimeoutSeconds = 30;
-constexpr int kPollMilliseconds = 1000;
+// libcurl does not always wake the loop when a transfer that waited for a
+// connection to multiplex on may start, so the loop looks again at least
+// this often; otherwise such transfers can sit idle for the whole wait.
+constexpr int kPollMilliseconds = 10;
 
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
@@ -99,6 +102,10 @@ void HttpsClient::Run() {
     multi_ = library_->multi_init();
     if (multi_ != nullptr) {
       library_->multi_setopt(multi_, CURLMOPT_PIPELINING, long{CURLPIPE_MULTIPLEX});
+      // A report may hold hundreds of lookups to one host: let them all
+      // share one HTTP/2 connection rather than cap it at curl's default
+      // of 100 streams and open more.
+      library_->multi_setopt(multi_, CURLMOPT_MAX_CONCURRENT_STREAMS, 1000L);
     } else {
       load_failure = "cannot start the HTTPS client";
     }

@@ -117,6 +117,9 @@ def make_handler(routes_path, state):
 
 class TlsServer(http.server.ThreadingHTTPServer):
     daemon_threads = True
+    # Hundreds of clients may connect at the same moment; a short listen
+    # queue would make the kernel drop their first attempts.
+    request_queue_size = 1024
 
     def __init__(self, address, handler, context):
         super().__init__(address, handler)
