@@ -3,12 +3,12 @@
 # 500 holdings, every answer delayed 100 ms by local HTTPS doubles of the two
 # services, side by side with the ideal (the fiat delay plus one ticker
 # delay) and with `curl --parallel` fetching the same addresses through the
-# same doubles.
+# same doubles, served by nginx over HTTP/2.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/tools/setup.sh" >&2
 binary=$(bash "$root/tools/build.sh")
-delay_ms=100
+delay_ms=${VY_BENCH_DELAY_MS:-100}
 runs=${VY_BENCH_RUNS:-5}
 
 work=$(mktemp -d)
@@ -28,26 +28,48 @@ printf 'subjectAltName=IP:127.0.0.1,DNS:localhost\n' > "$work/san.ext"
 openssl x509 -req -in "$work/server.csr" -CA "$work/ca.pem" -CAkey "$work/ca.key" \
   -CAcreateserial -days 2 -extfile "$work/san.ext" -out "$work/server.pem" 2>/dev/null
 
-# Routes for up to 500 coins named C0001 ... C0500.
-python3 - "$work/routes.json" "$delay_ms" <<'PY'
-import json, sys
-path, delay = sys.argv[1], int(sys.argv[2])
-routes = {"/v3/latest": {"status": 200, "delay_ms": delay,
-                         "body": json.dumps({"data": {"GBP": {"code": "GBP", "value": 0.8}}})}}
-for i in range(1, 501):
-    routes["/api/ticker/C%04d/USD" % i] = {"status": 200, "delay_ms": delay,
-                                          "body": json.dumps({"ask": 1000 + i})}
-json.dump(routes, open(path, "w"))
-PY
-
-mkfifo "$work/keep-open"
-python3 "$root/tests/doubles/price_services.py" --cert "$work/server.pem" \
-  --key "$work/server.key" --routes "$work/routes.json" --log /dev/null \
-  --stats "$work/stats" < "$work/keep-open" > "$work/port" &
+# The doubles: nginx answers both services over TLS and HTTP/2 (as the real
+# services do), each answer after the delay, from its echo module.
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+mkdir -p "$work/nginx"
+cat > "$work/nginx.conf" <<CONF
+load_module /usr/lib/nginx/modules/ngx_http_echo_module.so;
+daemon off;
+master_process off;
+worker_processes 1;
+pid $work/nginx/pid;
+error_log $work/nginx/error.log;
+events { worker_connections 4096; }
+http {
+  access_log off;
+  client_body_temp_path $work/nginx;
+  proxy_temp_path $work/nginx;
+  fastcgi_temp_path $work/nginx;
+  uwsgi_temp_path $work/nginx;
+  scgi_temp_path $work/nginx;
+  http2_max_concurrent_streams 1000;
+  server {
+    listen 127.0.0.1:$port ssl http2;
+    ssl_certificate $work/server.pem;
+    ssl_certificate_key $work/server.key;
+    default_type application/json;
+    location = /v3/latest {
+      echo_sleep $(awk -v d="$delay_ms" 'BEGIN { print d / 1000 }');
+      echo '{"data":{"GBP":{"code":"GBP","value":0.8}}}';
+    }
+    location ~ ^/api/ticker/C[0-9]+/USD\$ {
+      echo_sleep $(awk -v d="$delay_ms" 'BEGIN { print d / 1000 }');
+      echo '{"ask":1000.5}';
+    }
+  }
+}
+CONF
+nginx -c "$work/nginx.conf" -p "$work/nginx" &
 double_pid=$!
-exec 3> "$work/keep-open"  # the double serves until this closes
-for _ in $(seq 100); do [[ -s "$work/port" ]] && break; sleep 0.1; done
-port=$(head -n 1 "$work/port")
+for _ in $(seq 100); do
+  curl --silent --cacert "$work/ca.pem" -o /dev/null "https://127.0.0.1:$port/v3/latest" && break
+  sleep 0.1
+done
 base="https://127.0.0.1:$port"
 
 export SSL_CERT_FILE="$work/ca.pem"
