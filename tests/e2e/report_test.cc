@@ -60,14 +60,18 @@ class ReportTest : public ::testing::Test {
 
   // Runs `vy` with the clock stopped at 14:03:07 UTC tomorrow.
   RunResult RunReport() {
-    return RunVyUnder({"/usr/bin/faketime", Tomorrow() + " 14:03:07"}, {},
+    return RunVyUnder({"/usr/bin/faketime", "-f", tomorrow_ + " 14:03:07"}, {},
                       {{"HOME", home_.path()},
                        {"SSL_CERT_FILE", services_.AuthorityFile()},
                        {"VY_FIAT_API_BASE_URL", services_.BaseUrl()},
                        {"VY_TICKER_API_BASE_URL", services_.BaseUrl()},
-                       {"FAKETIME_DONT_FAKE_MONOTONIC", "1"}});
+                       {"FAKETIME_DONT_FAKE_MONOTONIC", "1"},
+                       // The stopped clock is preloaded ahead of a sanitizer
+                       // build's runtime, which would otherwise refuse to start.
+                       {"ASAN_OPTIONS", "verify_asan_link_order=0"}});
   }
 
+  const std::string tomorrow_ = Tomorrow();
   TemporaryHome home_;
   PriceServicesDouble services_;
 };
@@ -90,16 +94,10 @@ TEST_F(ReportTest, ValuesEveryHoldingAndComparesWithTheLastReport) {
               run.standard_output == head + eth + btc + tail)
       << run.standard_output;
 
-  // The save keeps the second of the clock; its fraction is whatever the
-  // stopped clock carries.
-  const std::string saved = ReadFile(home_.ProfilePath());
-  const std::string start = R"({"name":"Ada","token":"a\u0026b+c","baseCurrency":"GBP","fileUrl":")" +
-                            home_.ProfilePath() + R"(","lastCheckedTime":")" + Tomorrow() +
-                            "T14:03:07";
-  const std::string end = R"(Z","lastCheckedAmount":15200})";
-  ASSERT_GT(saved.size(), start.size() + end.size());
-  EXPECT_EQ(saved.substr(0, start.size()), start);
-  EXPECT_EQ(saved.substr(saved.size() - end.size()), end);
+  EXPECT_EQ(ReadFile(home_.ProfilePath()),
+            R"({"name":"Ada","token":"a\u0026b+c","baseCurrency":"GBP","fileUrl":")" +
+                home_.ProfilePath() + R"(","lastCheckedTime":")" + tomorrow_ +
+                R"(T14:03:07Z","lastCheckedAmount":15200})");
   // The token reached the service as one query value.
   const std::vector<std::string> requests = services_.Requests();
   EXPECT_NE(std::find(requests.begin(), requests.end(),
