@@ -32,6 +32,14 @@ bool IsRedirectStatus(long status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
+// The scheme, host and port of an address: what a connection is made to.
+std::string ServerOf(const std::string& address) {
+  const size_t authority = address.find("://");
+  if (authority == std::string::npos) return address;
+  const size_t end = address.find_first_of("/?#", authority + 3);
+  return address.substr(0, end);
+}
+
 std::string Quoted(std::string_view verb, std::string_view address, std::string_view reason) {
   return std::string(verb) + " \"" + MaskApiKey(address) + "\": " + std::string(reason);
 }
@@ -51,6 +59,13 @@ struct HttpsClient::Request {
   bool location_seen = false;
   bool headers_complete = false;
   bool redirect_pending = false;
+  // Set once the request has a connection and is about to be sent.
+  bool connected = false;
+
+  static int OnConnected(void* user, char*, char*, int, int) {
+    static_cast<Request*>(user)->connected = true;
+    return CURL_PREREQFUNC_OK;
+  }
 
   static size_t OnBody(char* data, size_t size, size_t count, void* user) {
     static_cast<Request*>(user)->body.append(data, size * count);
@@ -119,10 +134,20 @@ void HttpsClient::Run() {
     } else if (multi_ == nullptr) {
       request->done(Error::Failure(Quoted("Get", request->address, load_failure)), HttpsAnswer{});
     } else {
-      Start(std::move(request));
+      // Every request started at once would each open a connection before
+      // any could learn that the server multiplexes; so the first request
+      // to a server goes alone, and the rest follow once it has connected.
+      const std::string server = ServerOf(request->address);
+      if (scouts_.count(server) == 0) {
+        scouts_[server] = request.get();
+        Start(std::move(request));
+      } else {
+        held_back_[server].push_back(std::move(request));
+      }
     }
   }
-  while (!stopped_ && !running_.empty()) {
+  while (!stopped_ && (!running_.empty() || !held_back_.empty())) {
+    ReleaseHeldBack();
     int still_running = 0;
     if (CURLMcode code = library_->multi_perform(multi_, &still_running); code != CURLM_OK) {
       // The loop itself broke down; no request can finish any more.
@@ -146,11 +171,25 @@ void HttpsClient::Run() {
       });
       if (found != running_.end()) Finish(found->get(), message->data.result);
     }
-    if (stopped_ || running_.empty()) break;
+    if (stopped_ || (running_.empty() && held_back_.empty())) break;
     int ready = 0;
     library_->multi_poll(multi_, nullptr, 0, kPollMilliseconds, &ready);
   }
   if (stopped_) DropAll();
+  scouts_.clear();
+}
+
+void HttpsClient::ReleaseHeldBack() {
+  for (auto server = held_back_.begin(); server != held_back_.end() && !stopped_;) {
+    const Request* scout = scouts_[server->first];
+    if (scout != nullptr && !scout->connected) {
+      ++server;
+      continue;
+    }
+    std::vector<std::unique_ptr<Request>> waiting = std::move(server->second);
+    server = held_back_.erase(server);
+    for (auto& request : waiting) Start(std::move(request));
+  }
 }
 
 void HttpsClient::Start(std::unique_ptr<Request> request) {
@@ -194,6 +233,8 @@ void HttpsClient::Start(std::unique_ptr<Request> request) {
   set(CURLOPT_WRITEDATA, static_cast<void*>(request.get()));
   set(CURLOPT_HEADERFUNCTION, &Request::OnHeader);
   set(CURLOPT_HEADERDATA, static_cast<void*>(request.get()));
+  set(CURLOPT_PREREQFUNCTION, &Request::OnConnected);
+  set(CURLOPT_PREREQDATA, static_cast<void*>(request.get()));
   if (CURLMcode code = library_->multi_add_handle(multi_, easy); code != CURLM_OK) {
     library_->easy_cleanup(easy);
     request->done(Error::Failure(Quoted("Get", request->address, library_->multi_strerror(code))),
@@ -208,6 +249,9 @@ void HttpsClient::Finish(Request* finished, int result) {
                             [&](const auto& request) { return request.get() == finished; });
   std::unique_ptr<Request> request = std::move(*found);
   running_.erase(found);
+  for (auto& [server, scout] : scouts_) {
+    if (scout == request.get()) scout = nullptr;
+  }
   CURL* easy = request->easy;
   const auto code = static_cast<CURLcode>(result);
   const std::string reason =
@@ -244,6 +288,7 @@ void HttpsClient::DropAll() {
   }
   running_.clear();
   queued_.clear();
+  held_back_.clear();
 }
 
 }  // namespace vy::prices

@@ -2,6 +2,7 @@
 #define VY_PRICES_HTTPS_CLIENT_H_
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,6 +68,9 @@ class HttpsClient {
   struct Request;
 
   void Start(std::unique_ptr<Request> request);
+  // Starts the requests held back for a server once the first request to
+  // it has a connection, or has ended.
+  void ReleaseHeldBack();
   void Finish(Request* request, int result);
   void DropAll();
 
@@ -74,6 +78,11 @@ class HttpsClient {
   void* multi_ = nullptr;
   std::vector<std::unique_ptr<Request>> queued_;
   std::vector<std::unique_ptr<Request>> running_;
+  // Per server (scheme, host and port): the first request of this run, and
+  // the ones waiting for it to connect, so that they can share its
+  // connection when the server multiplexes.
+  std::map<std::string, Request*> scouts_;
+  std::map<std::string, std::vector<std::unique_ptr<Request>>> held_back_;
   bool stopped_ = false;
 };
 

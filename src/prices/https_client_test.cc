@@ -99,29 +99,8 @@ class TinyProxy {
     std::ofstream(directory_ + "/tinyproxy.conf")
         << "Port " << port_ << "\nListen 127.0.0.1\nAllow 127.0.0.1\nLogFile \"" << LogFile()
         << "\"\nLogLevel Connect\nMaxClients 20\n";
-    std::vector<std::string> arguments = {"tinyproxy", "-d", "-c", directory_ + "/tinyproxy.conf"};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    if (posix_spawnp(&pid_, "tinyproxy", &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    // Ready once it accepts a connection.
-    for (int attempt = 0; attempt < 100 && pid_ > 0; ++attempt) {
-      int socket_descriptor = socket(AF_INET, SOCK_STREAM, 0);
-      sockaddr_in address{};
-      address.sin_family = AF_INET;
-      address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      address.sin_port = htons(port_);
-      const bool connected =
-          connect(socket_descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-      close(socket_descriptor);
-      if (connected) return;
-      usleep(50000);
-    }
+    pid_ = testing::SpawnUntilListening(
+        {"tinyproxy", "-d", "-c", directory_ + "/tinyproxy.conf"}, port_);
   }
   ~TinyProxy() {
     if (pid_ > 0) {

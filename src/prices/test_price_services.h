@@ -267,6 +267,39 @@ inline int ClosedPort() {
   return ntohs(address.sin_port);
 }
 
+// Starts a program found on PATH, its output dropped, and waits until
+// something accepts connections on the loopback `port`. Returns its process
+// id, or -1 when it could not be started or never listened.
+inline pid_t SpawnUntilListening(std::vector<std::string> arguments, int port) {
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  for (int attempt = 0; attempt < 100 && pid > 0; ++attempt) {
+    int socket_descriptor = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    const bool connected =
+        connect(socket_descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(socket_descriptor);
+    if (connected) return pid;
+    usleep(50000);
+  }
+  if (pid > 0) {
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+  }
+  return -1;
+}
+
 // One double for the whole test program, started on first use and stopped
 // when the program ends.
 inline PriceServicesDouble& SharedDouble() {

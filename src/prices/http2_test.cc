@@ -1,0 +1,112 @@
+// The client against a server that speaks HTTP/2, as the real services do:
+// nginx over TLS, every answer after a delay so that all requests are in
+// flight together.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "prices/https_client.h"
+#include "prices/test_price_services.h"
+
+namespace vy::prices {
+namespace {
+
+constexpr char kNginx[] = "/usr/sbin/nginx";
+constexpr char kEchoModule[] = "/usr/lib/nginx/modules/ngx_http_echo_module.so";
+
+// nginx on a free loopback port, showing the test double's certificate,
+// logging for each request the connection that carried it, its protocol
+// and the headers a client might add of its own.
+class Http2Server {
+ public:
+  explicit Http2Server(const std::string& directory) : directory_(directory) {
+    port_ = testing::ClosedPort();
+    std::ofstream(directory_ + "/nginx.conf")
+        << "load_module " << kEchoModule << ";\n"
+        << "daemon off;\nmaster_process off;\nworker_processes 1;\n"
+        << "pid " << directory_ << "/nginx.pid;\nerror_log " << directory_ << "/nginx.err;\n"
+        << "events { worker_connections 1024; }\n"
+        << "http {\n"
+        << "  log_format requests '$connection $server_protocol [$http_cookie] "
+           "[$http_user_agent] [$http_authorization]';\n"
+        << "  access_log " << LogFile() << " requests;\n"
+        << "  client_body_temp_path " << directory_ << ";\n"
+        << "  http2_max_concurrent_streams 1000;\n"
+        << "  server {\n"
+        << "    listen 127.0.0.1:" << port_ << " ssl http2;\n"
+        << "    ssl_certificate " << directory_ << "/server.pem;\n"
+        << "    ssl_certificate_key " << directory_ << "/server.key;\n"
+        << "    location /coin/ { echo_sleep 0.3; echo '{\"ask\":1}'; }\n"
+        << "  }\n"
+        << "}\n";
+    pid_ = testing::SpawnUntilListening(
+        {kNginx, "-c", directory_ + "/nginx.conf", "-p", directory_}, port_);
+  }
+  ~Http2Server() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  Http2Server(const Http2Server&) = delete;
+  Http2Server& operator=(const Http2Server&) = delete;
+
+  bool running() const { return pid_ > 0; }
+  std::string BaseUrl() const { return "https://127.0.0.1:" + std::to_string(port_); }
+  std::string LogFile() const { return directory_ + "/nginx-requests.log"; }
+  std::vector<std::string> LogLines() const {
+    std::ifstream log(LogFile());
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(log, line);) lines.push_back(line);
+    return lines;
+  }
+
+ private:
+  std::string directory_;
+  int port_ = 0;
+  pid_t pid_ = -1;
+};
+
+TEST(Http2Test, ManyRequestsShareOneConnectionAndCarryNothingOfOurOwn) {
+  if (access(kNginx, X_OK) != 0 || access(kEchoModule, R_OK) != 0) {
+    GTEST_SKIP() << "nginx with its echo module is not installed (tools/setup.sh installs it)";
+  }
+  testing::PriceServicesDouble& double_with_certificates = testing::SharedDouble();
+  Http2Server server(double_with_certificates.directory());
+  ASSERT_TRUE(server.running());
+
+  constexpr int kRequests = 150;
+  HttpsClient client;
+  int answered = 0;
+  for (int i = 0; i < kRequests; ++i) {
+    client.Get(server.BaseUrl() + "/coin/" + std::to_string(i),
+               [&](const Error& failure, const HttpsAnswer& answer) {
+                 EXPECT_TRUE(failure.ok()) << failure.text();
+                 EXPECT_EQ(answer.status_code, 200);
+                 EXPECT_EQ(answer.body, "{\"ask\":1}\n");
+                 ++answered;
+               });
+  }
+  client.Run();
+  EXPECT_EQ(answered, kRequests);
+
+  const std::vector<std::string> lines = server.LogLines();
+  ASSERT_EQ(lines.size(), static_cast<size_t>(kRequests));
+  std::set<std::string> connections;
+  for (const std::string& line : lines) {
+    const std::string connection = line.substr(0, line.find(' '));
+    connections.insert(connection);
+    EXPECT_EQ(line.substr(connection.size()), " HTTP/2.0 [-] [-] [-]");
+  }
+  EXPECT_EQ(connections.size(), 1u) << "requests waited for one connection to multiplex on";
+}
+
+}  // namespace
+}  // namespace vy::prices
