@@ -1,8 +1,6 @@
 // The client against a server that speaks HTTP/2, as the real services do:
 // nginx over TLS, every answer after a delay so that all requests are in
 // flight together.
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -46,19 +44,13 @@ class Http2Server {
         << "    location /coin/ { echo_sleep 0.3; echo '{\"ask\":1}'; }\n"
         << "  }\n"
         << "}\n";
-    pid_ = testing::SpawnUntilListening(
+    process_ = testing::SpawnUntilListening(
         {kNginx, "-c", directory_ + "/nginx.conf", "-p", directory_}, port_);
-  }
-  ~Http2Server() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
   }
   Http2Server(const Http2Server&) = delete;
   Http2Server& operator=(const Http2Server&) = delete;
 
-  bool running() const { return pid_ > 0; }
+  bool running() const { return process_.running(); }
   std::string BaseUrl() const { return "https://127.0.0.1:" + std::to_string(port_); }
   std::string LogFile() const { return directory_ + "/nginx-requests.log"; }
   std::vector<std::string> LogLines() const {
@@ -71,7 +63,7 @@ class Http2Server {
  private:
   std::string directory_;
   int port_ = 0;
-  pid_t pid_ = -1;
+  testing::ChildProcess process_;
 };
 
 TEST(Http2Test, ManyRequestsShareOneConnectionAndCarryNothingOfOurOwn) {

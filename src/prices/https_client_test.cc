@@ -99,14 +99,8 @@ class TinyProxy {
     std::ofstream(directory_ + "/tinyproxy.conf")
         << "Port " << port_ << "\nListen 127.0.0.1\nAllow 127.0.0.1\nLogFile \"" << LogFile()
         << "\"\nLogLevel Connect\nMaxClients 20\n";
-    pid_ = testing::SpawnUntilListening(
+    process_ = testing::SpawnUntilListening(
         {"tinyproxy", "-d", "-c", directory_ + "/tinyproxy.conf"}, port_);
-  }
-  ~TinyProxy() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
   }
   TinyProxy(const TinyProxy&) = delete;
   TinyProxy& operator=(const TinyProxy&) = delete;
@@ -126,7 +120,7 @@ class TinyProxy {
  private:
   std::string directory_;
   int port_ = 0;
-  pid_t pid_ = -1;
+  testing::ChildProcess process_;
 };
 
 TEST(HttpsClientTest, GoesThroughTheProxyTheEnvironmentNamesUnlessTheHostIsExempt) {

@@ -267,10 +267,33 @@ inline int ClosedPort() {
   return ntohs(address.sin_port);
 }
 
+// A program started for a test, ended (terminated and waited for) when
+// this object goes away.
+class ChildProcess {
+ public:
+  explicit ChildProcess(pid_t pid = -1) : pid_(pid) {}
+  ~ChildProcess() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  ChildProcess(ChildProcess&& other) noexcept : pid_(std::exchange(other.pid_, -1)) {}
+  ChildProcess& operator=(ChildProcess&& other) noexcept {
+    std::swap(pid_, other.pid_);
+    return *this;
+  }
+
+  bool running() const { return pid_ > 0; }
+
+ private:
+  pid_t pid_;
+};
+
 // Starts a program found on PATH, its output dropped, and waits until
-// something accepts connections on the loopback `port`. Returns its process
-// id, or -1 when it could not be started or never listened.
-inline pid_t SpawnUntilListening(std::vector<std::string> arguments, int port) {
+// something accepts connections on the loopback `port`. The result is not
+// running when the program could not be started or never listened.
+inline ChildProcess SpawnUntilListening(std::vector<std::string> arguments, int port) {
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
@@ -281,7 +304,8 @@ inline pid_t SpawnUntilListening(std::vector<std::string> arguments, int port) {
   pid_t pid = -1;
   if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
-  for (int attempt = 0; attempt < 100 && pid > 0; ++attempt) {
+  ChildProcess process(pid);
+  for (int attempt = 0; attempt < 100 && process.running(); ++attempt) {
     int socket_descriptor = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -290,14 +314,10 @@ inline pid_t SpawnUntilListening(std::vector<std::string> arguments, int port) {
     const bool connected =
         connect(socket_descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     close(socket_descriptor);
-    if (connected) return pid;
+    if (connected) return process;
     usleep(50000);
   }
-  if (pid > 0) {
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
-  }
-  return -1;
+  return ChildProcess();
 }
 
 // One double for the whole test program, started on first use and stopped
