@@ -185,19 +185,8 @@ TEST(RunTest, PrintsUsageErrorsWithTheScreenOfTheLevel) {
       UsageError({"get", "profile", "-all"}, "flag provided but not defined: -all",
                  kGetProfileAfterUsageErrorScreen),
       UsageError({"get", "--x"}, "flag provided but not defined: -x", kGetScreen),
-      UsageError({"sell", "--set"}, "flag provided but not defined: -set", R"(NAME:
-   vy sell - sell a crypto currency
-
-USAGE:
-   vy sell command [command options] [arguments...]
-
-COMMANDS:
-   help, h  Shows a list of commands or help for one command
-
-OPTIONS:
-   --all       (default: false)
-   --help, -h  show help
-)"),
+      UsageError({"sell", "--set"}, "flag provided but not defined: -set",
+                 kSellAfterUsageErrorScreen),
   });
 }
 

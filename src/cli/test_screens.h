@@ -156,6 +156,20 @@ OPTIONS:
    --help, -h  show help
 )";
 
+constexpr char kSellAfterUsageErrorScreen[] = R"(NAME:
+   vy sell - sell a crypto currency
+
+USAGE:
+   vy sell command [command options] [arguments...]
+
+COMMANDS:
+   help, h  Shows a list of commands or help for one command
+
+OPTIONS:
+   --all       (default: false)
+   --help, -h  show help
+)";
+
 constexpr char kGetProfileAfterUsageErrorScreen[] = R"(NAME:
    vy get profile
 
