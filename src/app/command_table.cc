@@ -6,6 +6,18 @@
 #include "prices/service_price_source.h"
 
 namespace vy::app {
+namespace {
+
+using ProfileCommand = Error (*)(store::Profile&, const std::vector<std::string>&);
+
+// An action that hands its positional arguments to a command on the profile.
+cli::Action OnProfile(store::Profile* profile, ProfileCommand command) {
+  return [profile, command](const cli::Context& context) {
+    return command(*profile, context.Arguments());
+  };
+}
+
+}  // namespace
 
 cli::Application BuildApplication(store::Profile* profile, const std::string& walletURL) {
   cli::Command get_command{
@@ -24,24 +36,15 @@ cli::Application BuildApplication(store::Profile* profile, const std::string& wa
           {.name = "token",
            .aliases = {"t"},
            .usage = "sets the currency api token",
-           .action =
-               [profile](const cli::Context& context) {
-                 return commands::SetToken(*profile, context.Arguments());
-               }},
+           .action = OnProfile(profile, commands::SetToken)},
           {.name = "currency",
            .aliases = {"c"},
            .usage = "sets the base currency, e.g. GBP, USD, EUR",
-           .action =
-               [profile](const cli::Context& context) {
-                 return commands::SetCurrency(*profile, context.Arguments());
-               }},
+           .action = OnProfile(profile, commands::SetCurrency)},
           {.name = "name",
            .aliases = {"n"},
            .usage = "sets the name of the user",
-           .action =
-               [profile](const cli::Context& context) {
-                 return commands::SetName(*profile, context.Arguments());
-               }},
+           .action = OnProfile(profile, commands::SetName)},
       }};
   cli::Command buy_command{
       .name = "buy",

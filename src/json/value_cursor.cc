@@ -118,24 +118,22 @@ void ValueCursor::SkipValue() {
 }
 
 std::string ValueCursor::DescribeAndSkipValue() {
-  switch (PeekKind()) {
+  const ValueKind kind = PeekKind();
+  if (kind == ValueKind::kNumber) return "number " + std::string(TakeNumber());
+  SkipValue();
+  switch (kind) {
     case ValueKind::kObject:
-      SkipValue();
       return "object";
     case ValueKind::kArray:
-      SkipValue();
       return "array";
     case ValueKind::kString:
-      SkipValue();
       return "string";
     case ValueKind::kBoolean:
-      SkipValue();
       return "boolean";
     case ValueKind::kNull:
-      SkipValue();
       return "null";
     case ValueKind::kNumber:
-      return "number " + std::string(TakeNumber());
+      break;
   }
   return "value";
 }
