@@ -139,26 +139,16 @@ void HttpsClient::Run() {
       // to a server goes alone, and the rest follow once it has connected.
       const std::string server = ServerOf(request->address);
       if (scouts_.count(server) == 0) {
-        scouts_[server] = request.get();
-        Start(std::move(request));
+        scouts_[server] = Start(std::move(request));
       } else {
         held_back_[server].push_back(std::move(request));
       }
     }
   }
   while (!stopped_ && (!running_.empty() || !held_back_.empty())) {
-    ReleaseHeldBack();
     int still_running = 0;
     if (CURLMcode code = library_->multi_perform(multi_, &still_running); code != CURLM_OK) {
-      // The loop itself broke down; no request can finish any more.
-      const std::string reason = library_->multi_strerror(code);
-      while (!stopped_ && !running_.empty()) {
-        std::unique_ptr<Request> request = std::move(running_.front());
-        running_.erase(running_.begin());
-        library_->multi_remove_handle(multi_, request->easy);
-        library_->easy_cleanup(request->easy);
-        request->done(Error::Failure(Quoted("Get", request->address, reason)), HttpsAnswer{});
-      }
+      FailAll(library_->multi_strerror(code));
       break;
     }
     int messages_left = 0;
@@ -172,6 +162,9 @@ void HttpsClient::Run() {
       if (found != running_.end()) Finish(found->get(), message->data.result);
     }
     if (stopped_ || (running_.empty() && held_back_.empty())) break;
+    // Requests whose server's first connection is now up go out on this
+    // turn of the loop, not after the next wait.
+    if (ReleaseHeldBack()) continue;
     int ready = 0;
     library_->multi_poll(multi_, nullptr, 0, kPollMilliseconds, &ready);
   }
@@ -179,7 +172,8 @@ void HttpsClient::Run() {
   scouts_.clear();
 }
 
-void HttpsClient::ReleaseHeldBack() {
+bool HttpsClient::ReleaseHeldBack() {
+  bool released = false;
   for (auto server = held_back_.begin(); server != held_back_.end() && !stopped_;) {
     const Request* scout = scouts_[server->first];
     if (scout != nullptr && !scout->connected) {
@@ -189,15 +183,17 @@ void HttpsClient::ReleaseHeldBack() {
     std::vector<std::unique_ptr<Request>> waiting = std::move(server->second);
     server = held_back_.erase(server);
     for (auto& request : waiting) Start(std::move(request));
+    released = true;
   }
+  return released;
 }
 
-void HttpsClient::Start(std::unique_ptr<Request> request) {
+HttpsClient::Request* HttpsClient::Start(std::unique_ptr<Request> request) {
   CURL* easy = library_->easy_init();
   if (easy == nullptr) {
     request->done(Error::Failure(Quoted("Get", request->address, "cannot start a request")),
                   HttpsAnswer{});
-    return;
+    return nullptr;
   }
   request->easy = easy;
   const auto set = [&](CURLoption option, auto value) {
@@ -239,9 +235,10 @@ void HttpsClient::Start(std::unique_ptr<Request> request) {
     library_->easy_cleanup(easy);
     request->done(Error::Failure(Quoted("Get", request->address, library_->multi_strerror(code))),
                   HttpsAnswer{});
-    return;
+    return nullptr;
   }
   running_.push_back(std::move(request));
+  return running_.back().get();
 }
 
 void HttpsClient::Finish(Request* finished, int result) {
@@ -279,6 +276,24 @@ void HttpsClient::Finish(Request* finished, int result) {
   library_->multi_remove_handle(multi_, easy);
   library_->easy_cleanup(easy);
   request->done(failure, answer);
+}
+
+void HttpsClient::FailAll(const std::string& reason) {
+  std::vector<std::unique_ptr<Request>> failed = std::move(running_);
+  running_.clear();
+  for (auto& request : failed) {
+    library_->multi_remove_handle(multi_, request->easy);
+    library_->easy_cleanup(request->easy);
+    request->easy = nullptr;
+  }
+  for (auto& [server, waiting] : held_back_) {
+    for (auto& request : waiting) failed.push_back(std::move(request));
+  }
+  held_back_.clear();
+  for (auto& request : failed) {
+    if (stopped_) break;
+    request->done(Error::Failure(Quoted("Get", request->address, reason)), HttpsAnswer{});
+  }
 }
 
 void HttpsClient::DropAll() {

@@ -67,11 +67,16 @@ class HttpsClient {
  private:
   struct Request;
 
-  void Start(std::unique_ptr<Request> request);
+  // Adds the request to the loop; null when it could not be started, in
+  // which case its `done` has been called with the reason.
+  Request* Start(std::unique_ptr<Request> request);
   // Starts the requests held back for a server once the first request to
-  // it has a connection, or has ended.
-  void ReleaseHeldBack();
+  // it has a connection, or has ended; true if it started any.
+  bool ReleaseHeldBack();
   void Finish(Request* request, int result);
+  // The loop itself broke down: every request still under way or held
+  // back fails with `reason`.
+  void FailAll(const std::string& reason);
   void DropAll();
 
   const CurlLibrary* library_ = nullptr;
