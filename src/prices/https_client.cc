@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/heap_prefault.h"
 #include "prices/address_text.h"
 #include "prices/curl_library.h"
 
@@ -19,6 +20,11 @@ constexpr long kConnectTimeoutSeconds = 30;
 // connection to multiplex on may start, so the loop looks again at least
 // this often; otherwise such transfers can sit idle for the whole wait.
 constexpr int kPollMilliseconds = 10;
+// Heap that loading the library and making a first connection take, and
+// what each request takes besides: measured with libcurl 7.88 as about
+// 0.7 MiB and 24 KiB, fragmentation included.
+constexpr size_t kLibraryHeapBytes = size_t{1} << 20;
+constexpr size_t kRequestHeapBytes = size_t{24} << 10;
 
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
@@ -112,6 +118,10 @@ void HttpsClient::Stop() { stopped_ = true; }
 void HttpsClient::Run() {
   stopped_ = false;
   std::string load_failure;
+  if (!queued_.empty()) {
+    (void)PrefaultHeap(queued_.size() * kRequestHeapBytes +
+                       (library_ == nullptr ? kLibraryHeapBytes : 0));
+  }
   if (library_ == nullptr && !queued_.empty()) library_ = LoadCurlLibrary(&load_failure);
   if (library_ != nullptr && multi_ == nullptr) {
     multi_ = library_->multi_init();
