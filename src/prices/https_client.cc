@@ -25,6 +25,8 @@ constexpr int kPollMilliseconds = 10;
 // 0.7 MiB and 24 KiB, fragmentation included.
 constexpr size_t kLibraryHeapBytes = size_t{1} << 20;
 constexpr size_t kRequestHeapBytes = size_t{24} << 10;
+// Beyond this the pages fault in as they are used, as they would anyway.
+constexpr size_t kMostHeapToPrefault = size_t{64} << 20;
 
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
@@ -119,8 +121,9 @@ void HttpsClient::Run() {
   stopped_ = false;
   std::string load_failure;
   if (!queued_.empty()) {
-    (void)PrefaultHeap(queued_.size() * kRequestHeapBytes +
-                       (library_ == nullptr ? kLibraryHeapBytes : 0));
+    const size_t heap_bytes =
+        queued_.size() * kRequestHeapBytes + (library_ == nullptr ? kLibraryHeapBytes : 0);
+    (void)PrefaultHeap(std::min(heap_bytes, kMostHeapToPrefault));
   }
   if (library_ == nullptr && !queued_.empty()) library_ = LoadCurlLibrary(&load_failure);
   if (library_ != nullptr && multi_ == nullptr) {
