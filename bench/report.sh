@@ -9,7 +9,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/tools/setup.sh" >&2
 binary=$(bash "$root/tools/build.sh")
 delay_ms=${VY_BENCH_DELAY_MS:-100}
-runs=${VY_BENCH_RUNS:-5}
+runs=${VY_BENCH_RUNS:-9}
 
 work=$(mktemp -d)
 double_pid=""
@@ -78,12 +78,22 @@ export HOME="$work/home"
 mkdir -p "$HOME"
 "$binary" set token bench-token >/dev/null
 
-# Median of the runs: wall seconds, CPU seconds (user + system), peak KiB.
+# Medians of the runs, each taken apart: wall seconds (from a monotonic
+# clock), CPU seconds (user + system) and peak KiB of the process.
 measure() {
-  for _ in $(seq "$runs"); do
-    /usr/bin/time -f '%e %U %S %M' -o "$work/time" "$@" >/dev/null 2>&1
-    awk '{ printf "%.3f %.3f %d\n", $1, $2 + $3, $4 }' "$work/time"
-  done | sort -n | awk -v n="$runs" 'NR == int((n + 1) / 2)'
+  python3 - "$runs" "$@" <<'PY'
+import os, statistics, subprocess, sys, time
+runs, command = int(sys.argv[1]), sys.argv[2:]
+walls, cpus, peaks = [], [], []
+for _ in range(runs):
+    start = time.monotonic()
+    child = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, _, usage = os.wait4(child.pid, 0)
+    walls.append(time.monotonic() - start)
+    cpus.append(usage.ru_utime + usage.ru_stime)
+    peaks.append(usage.ru_maxrss)
+print(f"{statistics.median(walls):.3f} {statistics.median(cpus):.3f} {int(statistics.median(peaks))}")
+PY
 }
 
 ideal=$(awk -v d="$delay_ms" 'BEGIN { printf "%.3f", 2 * d / 1000 }')

@@ -9,7 +9,7 @@ packages=(
   libcurl4-openssl-dev                 # the price sources' HTTPS client
   clang libclang-rt-dev                # fuzzers and sanitizers
   openssl python3 tinyproxy faketime  # test doubles of the price services, fixed clocks
-  hyperfine curl time nginx-light      # benchmarks
+  hyperfine curl nginx-light           # benchmarks
 )
 
 missing=()
