@@ -124,8 +124,8 @@ void HttpsClient::Run() {
     const size_t heap_bytes =
         queued_.size() * kRequestHeapBytes + (library_ == nullptr ? kLibraryHeapBytes : 0);
     (void)PrefaultHeap(std::min(heap_bytes, kMostHeapToPrefault));
+    if (library_ == nullptr) library_ = LoadCurlLibrary(&load_failure);
   }
-  if (library_ == nullptr && !queued_.empty()) library_ = LoadCurlLibrary(&load_failure);
   if (library_ != nullptr && multi_ == nullptr) {
     multi_ = library_->multi_init();
     if (multi_ != nullptr) {
@@ -286,19 +286,20 @@ void HttpsClient::Finish(Request* finished, int result) {
     failure =
         Error::Failure(Quoted("Get", effective != nullptr ? effective : request->address, reason));
   }
-  library_->multi_remove_handle(multi_, easy);
-  library_->easy_cleanup(easy);
+  EndTransfer(*request);
   request->done(failure, answer);
+}
+
+void HttpsClient::EndTransfer(Request& request) {
+  library_->multi_remove_handle(multi_, request.easy);
+  library_->easy_cleanup(request.easy);
+  request.easy = nullptr;
 }
 
 void HttpsClient::FailAll(const std::string& reason) {
   std::vector<std::unique_ptr<Request>> failed = std::move(running_);
   running_.clear();
-  for (auto& request : failed) {
-    library_->multi_remove_handle(multi_, request->easy);
-    library_->easy_cleanup(request->easy);
-    request->easy = nullptr;
-  }
+  for (auto& request : failed) EndTransfer(*request);
   for (auto& [server, waiting] : held_back_) {
     for (auto& request : waiting) failed.push_back(std::move(request));
   }
@@ -310,10 +311,7 @@ void HttpsClient::FailAll(const std::string& reason) {
 }
 
 void HttpsClient::DropAll() {
-  for (auto& request : running_) {
-    library_->multi_remove_handle(multi_, request->easy);
-    library_->easy_cleanup(request->easy);
-  }
+  for (auto& request : running_) EndTransfer(*request);
   running_.clear();
   queued_.clear();
   held_back_.clear();

@@ -74,6 +74,8 @@ class HttpsClient {
   // it has a connection, or has ended; true if it started any.
   bool ReleaseHeldBack();
   void Finish(Request* request, int result);
+  // Takes a running request's transfer out of the loop and frees it.
+  void EndTransfer(Request& request);
   // The loop itself broke down: every request still under way or held
   // back fails with `reason`.
   void FailAll(const std::string& reason);
