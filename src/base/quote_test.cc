@@ -44,5 +44,10 @@ TEST(QuoteTest, EscapesExactlyWhatCannotBeShownAsItIs) {
   }
 }
 
+TEST(QuoteTest, EscapesTheQuoteItIsGivenAndNoOther) {
+  EXPECT_EQ(Quote("it's \"x\"", '\''), R"('it\'s "x"')");
+  EXPECT_EQ(Quote("it's \"x\"", '"'), R"("it's \"x\"")");
+}
+
 }  // namespace
 }  // namespace vy

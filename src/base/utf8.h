@@ -13,6 +13,10 @@ inline constexpr char32_t kReplacementCharacter = 0xFFFD;
 struct DecodedCharacter {
   char32_t code_point;  // kReplacementCharacter when the bytes are not valid
   size_t length;        // bytes consumed: 1 to 4, and 1 for an invalid byte
+
+  // False for a byte that is not part of a valid sequence. U+FFFD written
+  // out in the text is valid: it takes three bytes.
+  bool valid() const { return code_point != kReplacementCharacter || length != 1; }
 };
 
 // Decodes the UTF-8 sequence at the front of `text`. Overlong forms,

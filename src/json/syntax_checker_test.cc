@@ -85,21 +85,14 @@ TEST(CheckSyntaxTest, NamesTheOffendingByteAndWhereItStands) {
   }
 }
 
-TEST(CheckSyntaxTest, QuotesBytesSoThatEveryOneIsVisible) {
+TEST(CheckSyntaxTest, QuotesTheOffendingByteAsOtherMessagesQuoteText) {
   const SyntaxCase cases[] = {
       {"'a'", "invalid character '\\'' looking for beginning of value"},
-      {"\\", "invalid character '\\' looking for beginning of value"},
+      {"\\", "invalid character '\\\\' looking for beginning of value"},
       {std::string(1, '\0'), "invalid character '\\x00' looking for beginning of value"},
-      {"\x07", "invalid character '\\x07' looking for beginning of value"},
-      {"\x1f", "invalid character '\\x1f' looking for beginning of value"},
-      {"\x7f", "invalid character '\\x7f' looking for beginning of value"},
-      {"\x80", "invalid character '\\x80' looking for beginning of value"},
-      {"\x9f", "invalid character '\\x9f' looking for beginning of value"},
-      {"\xa0", "invalid character '\\u00a0' looking for beginning of value"},
-      {"\xad", "invalid character '\\u00ad' looking for beginning of value"},
+      {"\x07", "invalid character '\\a' looking for beginning of value"},
+      {"\x80", "invalid character '\\u0080' looking for beginning of value"},
       {"\xe9", "invalid character '\xC3\xA9' looking for beginning of value"},
-      {"\xff", "invalid character '\xC3\xBF' looking for beginning of value"},
-      {"~", "invalid character '~' looking for beginning of value"},
   };
   for (const SyntaxCase& row : cases) {
     EXPECT_EQ(CheckSyntax(row.text).text(), row.error) << "byte: " << int(row.text[0] & 0xFF);

@@ -8,10 +8,9 @@
 namespace vy::json {
 
 // "invalid character " + the byte in single quotes + " " + `phrase`. The
-// byte shows as itself when printable (a byte of 0x80 or more as the
-// Latin-1 character of that value, in UTF-8) and as an escape when it would
-// not show: '\n', '\r', '\t', '\x01', '\x7f', '\x80', '\u00ad'; a single
-// quote shows as '\''. Thread-safe.
+// byte stands for the character of the same number (so 0xEF shows as 'ï')
+// and is quoted as every other text in a message is (see Quote), between
+// single quotes: '\n', '\a', '\x00', '\u0080', '\\', '\''. Thread-safe.
 Error InvalidCharacter(unsigned char byte, std::string_view phrase);
 
 }  // namespace vy::json
