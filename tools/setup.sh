@@ -9,6 +9,7 @@ packages=(
   libcurl4-openssl-dev                 # the price sources' HTTPS client
   clang libclang-rt-dev                # fuzzers and sanitizers
   openssl python3 tinyproxy faketime  # test doubles of the price services, fixed clocks
+  locales                              # a decimal-comma locale for the locale tests
   hyperfine curl nginx-light           # benchmarks
 )
 
@@ -19,10 +20,18 @@ for package in "${packages[@]}"; do
   fi
 done
 
+sudo=""
+if [[ $(id -u) -ne 0 ]]; then sudo="sudo"; fi
+
 if ((${#missing[@]} > 0)); then
   echo "Installing: ${missing[*]}"
-  sudo=""
-  if [[ $(id -u) -ne 0 ]]; then sudo="sudo"; fi
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The tests that prove number texts ignore the locale need one whose
+# decimal point is a comma; Debian ships only C and POSIX ready-made.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf-\?8'; then
+  echo "Generating the locale de_DE.UTF-8"
+  $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi

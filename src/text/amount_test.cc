@@ -413,17 +413,8 @@ TEST(ParseAmountTest, RoundsTiesToEvenAndEverythingElseToTheNearerNeighbour) {
 }
 
 TEST(ParseAmountTest, IgnoresTheProcessLocale) {
-  const char* previous = std::setlocale(LC_ALL, nullptr);
-  const std::string saved = previous == nullptr ? "C" : previous;
-  // A locale with a decimal comma where the machine has one.
-  bool switched = false;
-  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8", "C.UTF-8"}) {
-    if (std::setlocale(LC_ALL, name) != nullptr) {
-      switched = true;
-      break;
-    }
-  }
-  EXPECT_TRUE(switched);
+  const testing::DecimalCommaLocale locale;
+  ASSERT_TRUE(locale.active()) << "the locale de_DE.UTF-8 is missing; tools/setup.sh makes it";
   ExpectParsesTo("1234.5", 1234.5);
   ExpectParsesTo("-0x1.8p1", -3);
   ExpectParsesTo("2.5E-3", 0x1.47ae147ae147bp-9);
@@ -434,7 +425,6 @@ TEST(ParseAmountTest, IgnoresTheProcessLocale) {
   EXPECT_EQ(ParseAmount("1.234,5", &amount).text(),
             R"(cannot read "1.234,5" as an amount: not a number)");
   EXPECT_EQ(amount, 7);
-  std::setlocale(LC_ALL, saved.c_str());
 }
 
 }  // namespace

@@ -100,14 +100,11 @@ TEST(FormatFixedTest, WritesEveryDigitOfTheLargestDouble) {
 }
 
 TEST(NumberFormTest, IgnoresTheProcessLocale) {
-  // A locale with a decimal comma, when the machine has one; the forms must
-  // not change either way.
-  const char* previous = std::setlocale(LC_ALL, nullptr);
-  std::string saved = previous == nullptr ? "C" : previous;
-  if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) std::setlocale(LC_ALL, "C.UTF-8");
+  const testing::DecimalCommaLocale locale;
+  ASSERT_TRUE(locale.active()) << "the locale de_DE.UTF-8 is missing; tools/setup.sh makes it";
   EXPECT_EQ(FormatDefault(1234.5), "1234.5");
+  EXPECT_EQ(FormatDefault(1.5e-7), "1.5e-07");
   EXPECT_EQ(FormatFixed(1234.5, 2), "1234.50");
-  std::setlocale(LC_ALL, saved.c_str());
 }
 
 bool ReadsBackAs(const std::string& text, double value) {

@@ -2,9 +2,11 @@
 #define VY_TEXT_TEST_DOUBLES_H_
 
 // For tests only: helpers that work out expected number texts independently
-// of the code under test, through the C library's exact printf.
+// of the code under test, through the C library's exact printf, and a
+// locale whose decimal point is a comma.
 
 #include <bit>
+#include <clocale>
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
@@ -39,6 +41,29 @@ inline double RandomFinite(std::mt19937_64& random) {
     if (std::isfinite(value) && value != 0) return value;
   }
 }
+
+// Switches the whole process to de_DE.UTF-8 for its lifetime, where the
+// C library reads and writes numbers with a decimal comma, and back after.
+// tools/setup.sh generates the locale; a test that needs it must fail when
+// `active()` is false, since the C locale would prove nothing.
+class DecimalCommaLocale {
+ public:
+  DecimalCommaLocale() {
+    const char* previous = std::setlocale(LC_ALL, nullptr);
+    saved_ = previous == nullptr ? "C" : previous;
+    active_ = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr &&
+              std::string(std::localeconv()->decimal_point) == ",";
+  }
+  ~DecimalCommaLocale() { std::setlocale(LC_ALL, saved_.c_str()); }
+  DecimalCommaLocale(const DecimalCommaLocale&) = delete;
+  DecimalCommaLocale& operator=(const DecimalCommaLocale&) = delete;
+
+  bool active() const { return active_; }
+
+ private:
+  std::string saved_;
+  bool active_ = false;
+};
 
 }  // namespace vy::text::testing
 
