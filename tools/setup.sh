@@ -4,13 +4,13 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build pkg-config    # the tool chain
-  libgtest-dev libgmock-dev            # unit tests
-  libcurl4-openssl-dev                 # the price sources' HTTPS client
-  clang libclang-rt-dev                # fuzzers and sanitizers
-  openssl python3 tinyproxy faketime  # test doubles of the price services, fixed clocks
-  locales                              # a decimal-comma locale for the locale tests
-  hyperfine curl nginx-light           # benchmarks
+  g++ cmake ninja-build pkg-config        # the tool chain
+  libgtest-dev libgmock-dev                # unit tests
+  libcurl4-openssl-dev                     # the price sources' HTTPS client
+  clang libclang-rt-dev                    # fuzzers and sanitizers
+  openssl python3 tinyproxy libfaketime    # test doubles of the price services, a fixed clock
+  locales                                  # a decimal-comma locale for the locale tests
+  hyperfine curl nginx-light               # benchmarks
 )
 
 missing=()

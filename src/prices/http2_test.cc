@@ -63,7 +63,7 @@ class Http2Server {
  private:
   std::string directory_;
   int port_ = 0;
-  testing::ChildProcess process_;
+  ChildProcess process_;
 };
 
 TEST(Http2Test, ManyRequestsShareOneConnectionAndCarryNothingOfOurOwn) {

@@ -120,7 +120,7 @@ class TinyProxy {
  private:
   std::string directory_;
   int port_ = 0;
-  testing::ChildProcess process_;
+  ChildProcess process_;
 };
 
 TEST(HttpsClientTest, GoesThroughTheProxyTheEnvironmentNamesUnlessTheHostIsExempt) {

@@ -10,11 +10,8 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -26,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-extern char** environ;
+#include "base/test_child_process.h"
 
 namespace vy::prices::testing {
 
@@ -79,11 +76,8 @@ class PriceServicesDouble {
   }
 
   ~PriceServicesDouble() {
-    if (pid_ > 0) {
-      close(input_);
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
+    if (input_ >= 0) close(input_);
+    process_ = ChildProcess();
     std::error_code ignored;
     std::filesystem::remove_all(directory_, ignored);
   }
@@ -185,25 +179,14 @@ class PriceServicesDouble {
     int output[2];
     int input[2];
     if (pipe2(output, O_CLOEXEC) != 0 || pipe2(input, O_CLOEXEC) != 0) std::abort();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (directory_ + "/double.err").c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> arguments = {"python3",  script,
-                                          "--cert",   directory_ + "/server.pem",
-                                          "--key",    directory_ + "/server.key",
-                                          "--routes", directory_ + "/routes.json",
-                                          "--log",    directory_ + "/log",
-                                          "--stats",  directory_ + "/stats"};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    if (posix_spawnp(&pid_, "python3", &actions, nullptr, argv.data(), environ) != 0) {
-      std::abort();
-    }
-    posix_spawn_file_actions_destroy(&actions);
+    const int errors =
+        open((directory_ + "/double.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    process_ = ChildProcess::Start({"python3", script, "--cert", directory_ + "/server.pem", "--key",
+                                    directory_ + "/server.key", "--routes",
+                                    directory_ + "/routes.json", "--log", directory_ + "/log",
+                                    "--stats", directory_ + "/stats"},
+                                   nullptr, {input[0], output[1], errors});
+    close(errors);
     close(output[1]);
     close(input[0]);
     input_ = input[1];
@@ -219,7 +202,7 @@ class PriceServicesDouble {
   }
 
   std::string directory_;
-  pid_t pid_ = -1;
+  ChildProcess process_;
   int input_ = -1;
   int port_ = 0;
 };
@@ -267,44 +250,11 @@ inline int ClosedPort() {
   return ntohs(address.sin_port);
 }
 
-// A program started for a test, ended (terminated and waited for) when
-// this object goes away.
-class ChildProcess {
- public:
-  explicit ChildProcess(pid_t pid = -1) : pid_(pid) {}
-  ~ChildProcess() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  ChildProcess(ChildProcess&& other) noexcept : pid_(std::exchange(other.pid_, -1)) {}
-  ChildProcess& operator=(ChildProcess&& other) noexcept {
-    std::swap(pid_, other.pid_);
-    return *this;
-  }
-
-  bool running() const { return pid_ > 0; }
-
- private:
-  pid_t pid_;
-};
-
 // Starts a program found on PATH, its output dropped, and waits until
 // something accepts connections on the loopback `port`. The result is not
 // running when the program could not be started or never listened.
-inline ChildProcess SpawnUntilListening(std::vector<std::string> arguments, int port) {
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  ChildProcess process(pid);
+inline ChildProcess SpawnUntilListening(const std::vector<std::string>& arguments, int port) {
+  ChildProcess process = ChildProcess::Start(arguments);
   for (int attempt = 0; attempt < 100 && process.running(); ++attempt) {
     int socket_descriptor = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};

@@ -3,17 +3,22 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
+
+#include "base/quote.h"
 
 namespace vy::e2e {
 
@@ -30,75 +35,19 @@ TemporaryHome::~TemporaryHome() {
 
 namespace {
 
-RunResult Spawn(std::vector<std::string> argument_texts,
-          const std::map<std::string, std::optional<std::string>>& environment,
-          std::optional<unsigned long> file_size_limit) {
+std::mutex last_run_mutex;
+std::string last_run;  // GUARDED_BY(last_run_mutex)
+
+std::vector<std::string> EnvironmentTexts(
+    const std::map<std::string, std::optional<std::string>>& environment) {
   std::map<std::string, std::optional<std::string>> variables = {
       {"PATH", "/usr/local/bin:/usr/bin:/bin"}, {"TZ", "UTC"}};
   for (const auto& [name, value] : environment) variables[name] = value;
-  std::vector<std::string> environment_texts;
+  std::vector<std::string> texts;
   for (const auto& [name, value] : variables) {
-    if (value) environment_texts.push_back(name + "=" + *value);
+    if (value) texts.push_back(name + "=" + *value);
   }
-
-  auto pointers = [](std::vector<std::string>& texts) {
-    std::vector<char*> result;
-    for (auto& text : texts) result.push_back(text.data());
-    result.push_back(nullptr);
-    return result;
-  };
-  std::vector<char*> argv = pointers(argument_texts);
-  std::vector<char*> envp = pointers(environment_texts);
-
-  int output_pipe[2], error_pipe[2];
-  if (pipe2(output_pipe, O_CLOEXEC) != 0 || pipe2(error_pipe, O_CLOEXEC) != 0) {
-    throw std::runtime_error("pipe failed");
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, output_pipe[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, error_pipe[1], 2);
-  // The child inherits both the limit and the ignored signal, so the write
-  // that crosses the limit fails with EFBIG instead of ending the process.
-  struct rlimit saved_limit;
-  getrlimit(RLIMIT_FSIZE, &saved_limit);
-  if (file_size_limit) {
-    signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit = {*file_size_limit, saved_limit.rlim_max};
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  pid_t child;
-  int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
-  if (file_size_limit) setrlimit(RLIMIT_FSIZE, &saved_limit);
-  posix_spawn_file_actions_destroy(&actions);
-  close(output_pipe[1]);
-  close(error_pipe[1]);
-  if (spawned != 0) throw std::runtime_error("posix_spawn failed");
-
-  RunResult run;
-  struct pollfd streams[2] = {{output_pipe[0], POLLIN, 0}, {error_pipe[0], POLLIN, 0}};
-  std::string* sinks[2] = {&run.standard_output, &run.standard_error};
-  int open_streams = 2;
-  while (open_streams > 0) {
-    if (poll(streams, 2, -1) < 0) continue;
-    for (int i = 0; i < 2; ++i) {
-      if (streams[i].fd < 0 || streams[i].revents == 0) continue;
-      char buffer[65536];
-      ssize_t count = read(streams[i].fd, buffer, sizeof buffer);
-      if (count > 0) {
-        sinks[i]->append(buffer, count);
-      } else {
-        close(streams[i].fd);
-        streams[i].fd = -1;
-        --open_streams;
-      }
-    }
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  return texts;
 }
 
 std::vector<std::string> VyCommandLine(const std::vector<std::string>& arguments) {
@@ -107,19 +56,82 @@ std::vector<std::string> VyCommandLine(const std::vector<std::string>& arguments
   return command_line;
 }
 
+void RememberRun(const std::vector<std::string>& arguments, const RunResult& run) {
+  std::ostringstream text;
+  text << "the last run of vy before this failure:\n  vy";
+  for (const std::string& argument : arguments) text << " " << Quote(argument);
+  text << "\n  ";
+  if (run.timed_out) {
+    text << "killed after running for " << kRunTimeLimitSeconds << " s";
+  } else if (run.signal != 0) {
+    text << "killed by signal " << run.signal;
+  } else {
+    text << "exit status " << run.exit_status;
+  }
+  text << "\n  standard output: " << Quote(run.standard_output.substr(0, 4000))
+       << "\n  standard error: " << Quote(run.standard_error.substr(0, 4000)) << "\n";
+  std::lock_guard<std::mutex> lock(last_run_mutex);
+  last_run = text.str();
+}
+
+RunResult Run(const std::vector<std::string>& arguments,
+              const std::map<std::string, std::optional<std::string>>& environment,
+              std::optional<unsigned long> file_size_limit) {
+  int output_pipe[2], error_pipe[2];
+  if (pipe2(output_pipe, O_CLOEXEC) != 0 || pipe2(error_pipe, O_CLOEXEC) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
+  const std::vector<std::string> environment_texts = EnvironmentTexts(environment);
+  ChildProcess child = ChildProcess::Start(VyCommandLine(arguments), &environment_texts,
+                                           {-1, output_pipe[1], error_pipe[1]}, file_size_limit);
+  close(output_pipe[1]);
+  close(error_pipe[1]);
+  if (!child.running()) throw std::runtime_error("could not start " VY_BINARY);
+
+  RunResult run;
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(kRunTimeLimitSeconds);
+  struct pollfd streams[2] = {{output_pipe[0], POLLIN, 0}, {error_pipe[0], POLLIN, 0}};
+  std::string* sinks[2] = {&run.standard_output, &run.standard_error};
+  int open_streams = 2;
+  while (open_streams > 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 && !run.timed_out) {
+      // A hang fails this test now, by name, instead of the whole suite
+      // waiting for CTest's limit. The pipes then close as the child dies.
+      kill(child.pid(), SIGKILL);
+      run.timed_out = true;
+    }
+    if (poll(streams, 2, run.timed_out ? -1 : static_cast<int>(left.count())) <= 0) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (streams[i].fd < 0 || streams[i].revents == 0) continue;
+      char buffer[65536];
+      ssize_t count = read(streams[i].fd, buffer, sizeof buffer);
+      if (count > 0) {
+        sinks[i]->append(buffer, count);
+      } else if (count == 0 || errno != EINTR) {
+        close(streams[i].fd);
+        streams[i].fd = -1;
+        --open_streams;
+      }
+    }
+  }
+  const int status = child.Wait();
+  if (WIFEXITED(status)) run.exit_status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
+  RememberRun(arguments, run);
+  if (run.timed_out) {
+    ADD_FAILURE() << "vy ran for more than " << kRunTimeLimitSeconds << " s and was killed";
+  }
+  return run;
+}
+
 }  // namespace
 
 RunResult RunVy(const std::vector<std::string>& arguments,
-          const std::map<std::string, std::optional<std::string>>& environment) {
-  return Spawn(VyCommandLine(arguments), environment, std::nullopt);
-}
-
-RunResult RunVyUnder(const std::vector<std::string>& wrapper,
-                     const std::vector<std::string>& arguments,
-                     const std::map<std::string, std::optional<std::string>>& environment) {
-  std::vector<std::string> command_line = wrapper;
-  for (const std::string& word : VyCommandLine(arguments)) command_line.push_back(word);
-  return Spawn(command_line, environment, std::nullopt);
+                const std::map<std::string, std::optional<std::string>>& environment) {
+  return Run(arguments, environment, std::nullopt);
 }
 
 RunResult RunVy(const TemporaryHome& home, const std::vector<std::string>& arguments) {
@@ -127,8 +139,24 @@ RunResult RunVy(const TemporaryHome& home, const std::vector<std::string>& argum
 }
 
 RunResult RunVyWithFileSizeLimit(const TemporaryHome& home, const std::vector<std::string>& arguments,
-                           unsigned long bytes) {
-  return Spawn(VyCommandLine(arguments), {{"HOME", home.path()}}, bytes);
+                                 unsigned long bytes) {
+  return Run(arguments, {{"HOME", home.path()}}, bytes);
+}
+
+ChildProcess StartVy(const std::vector<std::string>& arguments,
+                     const std::map<std::string, std::optional<std::string>>& environment) {
+  const std::vector<std::string> environment_texts = EnvironmentTexts(environment);
+  return ChildProcess::Start(VyCommandLine(arguments), &environment_texts);
+}
+
+std::string TakeLastRunForFailure() {
+  std::lock_guard<std::mutex> lock(last_run_mutex);
+  return std::exchange(last_run, std::string());
+}
+
+void ForgetLastRun() {
+  std::lock_guard<std::mutex> lock(last_run_mutex);
+  last_run.clear();
 }
 
 std::string ReadFile(const std::string& path) {
