@@ -69,9 +69,9 @@ cli::Application BuildApplication(store::Profile* profile, const std::string& wa
       .usage = "reset your wallet or profile",
       .options = {"profile-only", "wallet-only"},
       .action =
-          [profile, walletURL](const cli::Context& context) {
+          [profile](const cli::Context& context) {
             return commands::Reset(*profile, context.Option("profile-only"),
-                                   context.Option("wallet-only"), walletURL);
+                                   context.Option("wallet-only"));
           }};
   return cli::Application{
       .name = "vy",

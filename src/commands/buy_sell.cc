@@ -27,12 +27,12 @@ Error ReadAmount(const std::string& text, double* amount) {
 // same moment never lose each other's changes.
 template <typename Change>
 Error ChangeHolding(const std::string& currency, const std::string& walletURL, Change change) {
-  store::DirectoryLock lock(store::DirectoryOf(walletURL));
+  const store::DirectoryLock lock(store::DirectoryOf(walletURL));
   store::Wallet wallet;
-  if (Error error = wallet.GetFromJsonFile(); !error.ok()) return error;
+  if (Error error = wallet.GetFromJsonFile(lock); !error.ok()) return error;
   const double previous = wallet.holdings[currency];
   if (Error error = change(&wallet.holdings); !error.ok()) return error;
-  if (Error error = wallet.WriteTo(walletURL); !error.ok()) return error;
+  if (Error error = wallet.WriteTo(lock, walletURL); !error.ok()) return error;
   const auto held = wallet.holdings.find(currency);
   const double now = held == wallet.holdings.end() ? 0 : held->second;
   text::WriteStandardOutput("Previous holdings of " + currency + " : " +

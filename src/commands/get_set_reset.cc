@@ -1,6 +1,5 @@
 #include "commands/get_set_reset.h"
 
-#include "store/data_file.h"
 #include "store/wallet.h"
 #include "text/console.h"
 #include "text/number_form.h"
@@ -10,12 +9,6 @@ namespace {
 
 std::string FirstArgument(const std::vector<std::string>& arguments) {
   return arguments.empty() ? std::string() : arguments.front();
-}
-
-Error ResetWallet(const std::string& walletURL) {
-  // Taken so that a reset never lands between another run's load and write.
-  store::DirectoryLock lock(store::DirectoryOf(walletURL));
-  return store::Wallet().Reset();
 }
 
 }  // namespace
@@ -46,13 +39,12 @@ Error SetName(store::Profile& profile, const std::vector<std::string>& arguments
   return profile.SetNameAndSave(FirstArgument(arguments));
 }
 
-Error Reset(const store::Profile& profile, bool profile_only, bool wallet_only,
-            const std::string& walletURL) {
+Error Reset(const store::Profile& profile, bool profile_only, bool wallet_only) {
   if (profile_only || !wallet_only) {
     if (Error error = profile.Reset(store::DefaultProfile); !error.ok()) return error;
     if (profile_only) return Error();
   }
-  return ResetWallet(walletURL);
+  return store::Wallet().Reset();
 }
 
 }  // namespace vy::commands

@@ -24,8 +24,7 @@ Error SetName(store::Profile& profile, const std::vector<std::string>& arguments
 // `reset`: writes the default profile, the empty wallet, or both (neither
 // option given). `profile_only` wins when both are given. The wallet is
 // left alone when the profile cannot be written.
-Error Reset(const store::Profile& profile, bool profile_only, bool wallet_only,
-            const std::string& walletURL);
+Error Reset(const store::Profile& profile, bool profile_only, bool wallet_only);
 
 }  // namespace vy::commands
 

@@ -50,17 +50,24 @@ bool WriteAll(int descriptor, std::string_view contents) {
   return true;
 }
 
+constexpr std::string_view kTemporaryMarker = ".tmp-";
+
+std::string BaseNameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 // A name beside `target` that no other writer, in this process or another,
 // picks at the same moment; O_EXCL settles any remaining clash.
 std::string TemporaryNameFor(const std::string& target) {
   static std::atomic<unsigned> counter{0};
   struct timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
-  size_t slash = target.rfind('/');
-  std::string directory = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  return directory + "." + base + ".tmp-" + std::to_string(getpid()) + "-" +
-         std::to_string(now.tv_nsec) + "-" + std::to_string(counter++);
+  const size_t slash = target.rfind('/');
+  const std::string directory = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  return directory + "." + BaseNameOf(target) + std::string(kTemporaryMarker) +
+         std::to_string(getpid()) + "-" + std::to_string(now.tv_nsec) + "-" +
+         std::to_string(counter++);
 }
 
 }  // namespace
@@ -72,11 +79,13 @@ std::string DirectoryOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-DirectoryLock::DirectoryLock(const std::string& directory) {
+DirectoryLock::DirectoryLock(const std::string& directory) : directory_(directory) {
   descriptor_ = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (descriptor_ < 0) return;
-  while (flock(descriptor_, LOCK_EX) != 0 && errno == EINTR) {
+  int result;
+  while ((result = flock(descriptor_, LOCK_EX)) != 0 && errno == EINTR) {
   }
+  held_ = result == 0;
 }
 
 DirectoryLock::~DirectoryLock() {
@@ -109,9 +118,11 @@ Error ReadWholeFile(const std::string& path, std::string* contents, bool* missin
   return Error();
 }
 
-Error ReplaceFile(const std::string& path, std::string_view contents, mode_t new_file_mode) {
+Error ReplaceFile(const DirectoryLock& lock, const std::string& path, std::string_view contents,
+                  mode_t new_file_mode) {
   std::string target;
   if (Error error = ResolveLinks(path, &target); !error.ok()) return error;
+  (void)lock;
 
   struct stat existing;
   const bool exists = stat(target.c_str(), &existing) == 0;

@@ -15,24 +15,13 @@ namespace vy::store {
 // create it; any other failure means the file is there but unreadable.
 Error ReadWholeFile(const std::string& path, std::string* contents, bool* missing = nullptr);
 
-// Replaces the file at `path` with `contents` atomically: the text goes to a
-// new file in the same directory, is flushed to the device and renamed over
-// the old one, so a failure at any step leaves the old file whole. A file
-// that existed keeps its permission bits and owner; a new one is created
-// with `new_file_mode` less the process's umask. When `path` is a symbolic
-// link, the file it points to is replaced and the link stays.
-Error ReplaceFile(const std::string& path, std::string_view contents, mode_t new_file_mode);
-
-// Creates one directory level with `mode` less the umask, only when nothing
-// of that name exists. Any other state is left alone and is no error here:
-// the file operations that follow report it.
-Error CreateDirectoryIfMissing(const std::string& path, mode_t mode);
-
 // Holds an exclusive advisory lock on a directory for as long as it lives,
 // so that runs which change a file in that directory take turns over the
 // whole load, change and write. Locking the directory itself adds no file
-// to it. A directory that cannot be opened or locked is simply not locked:
-// the file operations that follow report what is wrong with it.
+// to it. A directory that cannot be opened or locked is simply not locked
+// (`held()` is false): the file operations that follow report what is
+// wrong with it. Only one lock per directory at a time in a process: a
+// second one would wait for the first for ever.
 class DirectoryLock {
  public:
   explicit DirectoryLock(const std::string& directory);
@@ -40,9 +29,30 @@ class DirectoryLock {
   DirectoryLock(const DirectoryLock&) = delete;
   DirectoryLock& operator=(const DirectoryLock&) = delete;
 
+  const std::string& directory() const { return directory_; }
+  bool held() const { return held_; }
+
  private:
+  std::string directory_;
   int descriptor_ = -1;
+  bool held_ = false;
 };
+
+// Replaces the file at `path` with `contents` atomically: the text goes to a
+// new file in the same directory, is flushed to the device and renamed over
+// the old one, so a failure at any step leaves the old file whole. A file
+// that existed keeps its permission bits and owner; a new one is created
+// with `new_file_mode` less the process's umask. When `path` is a symbolic
+// link, the file it points to is replaced and the link stays.
+// REQUIRES: `lock` is taken on the directory of `path`: every writer holds
+// it for the whole write.
+Error ReplaceFile(const DirectoryLock& lock, const std::string& path, std::string_view contents,
+                  mode_t new_file_mode);
+
+// Creates one directory level with `mode` less the umask, only when nothing
+// of that name exists. Any other state is left alone and is no error here:
+// the file operations that follow report it.
+Error CreateDirectoryIfMissing(const std::string& path, mode_t mode);
 
 // The directory part of a path: everything before the last "/".
 std::string DirectoryOf(const std::string& path);

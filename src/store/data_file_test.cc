@@ -16,6 +16,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// ReplaceFile as every writer calls it: with its directory locked.
+Error Replace(const std::string& path, const std::string& contents, mode_t mode) {
+  const DirectoryLock lock(DirectoryOf(path));
+  return ReplaceFile(lock, path, contents, mode);
+}
+
 // Runs ReplaceFile in a child process whose files may not grow past
 // `byte_limit`, the one way to make a write fail even for root. Returns
 // whether the child's ReplaceFile reported success.
@@ -26,7 +32,7 @@ bool ReplaceWithFileSizeLimit(const std::string& path, const std::string& conten
     signal(SIGXFSZ, SIG_IGN);
     struct rlimit limit = {byte_limit, byte_limit};
     setrlimit(RLIMIT_FSIZE, &limit);
-    _exit(ReplaceFile(path, contents, 0644).ok() ? 0 : 1);
+    _exit(Replace(path, contents, 0644).ok() ? 0 : 1);
   }
   int status = 0;
   waitpid(child, &status, 0);
@@ -73,11 +79,11 @@ TEST(ReadWholeFileTest, ReadsEveryByteOfALargeFile) {
 TEST(ReplaceFileTest, CreatesANewFileWithTheGivenModeLessTheUmask) {
   TestHome home;  // umask 022
   const std::string path = home.path() + "/new.json";
-  ASSERT_TRUE(ReplaceFile(path, "{}", 0600).ok());
+  ASSERT_TRUE(Replace(path, "{}", 0600).ok());
   EXPECT_EQ(TestHome::Read(path), "{}");
   EXPECT_EQ(TestHome::Permissions(path), 0600u);
   const std::string other = home.path() + "/other.json";
-  ASSERT_TRUE(ReplaceFile(other, "[]", 0666).ok());
+  ASSERT_TRUE(Replace(other, "[]", 0666).ok());
   EXPECT_EQ(TestHome::Permissions(other), 0644u);
 }
 
@@ -86,7 +92,7 @@ TEST(ReplaceFileTest, KeepsThePermissionOfAFileThatExisted) {
   const std::string path = home.path() + "/kept.json";
   TestHome::Write(path, "old text");
   fs::permissions(path, fs::perms(0640));
-  ASSERT_TRUE(ReplaceFile(path, "new", 0600).ok());
+  ASSERT_TRUE(Replace(path, "new", 0600).ok());
   EXPECT_EQ(TestHome::Read(path), "new");
   EXPECT_EQ(TestHome::Permissions(path), 0640u);
   EXPECT_EQ(DirectoryEntries(home.path()), std::vector<std::string>{"kept.json"});
@@ -99,7 +105,7 @@ TEST(ReplaceFileTest, ReplacesTheFileBehindASymbolicLinkAndKeepsTheLink) {
   TestHome::Write(target, "old");
   const std::string link = home.path() + "/link.json";
   fs::create_symlink("real/data.json", link);
-  ASSERT_TRUE(ReplaceFile(link, "new", 0600).ok());
+  ASSERT_TRUE(Replace(link, "new", 0600).ok());
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(TestHome::Read(target), "new");
 }
@@ -119,7 +125,7 @@ TEST(ReplaceFileTest, AFailedWriteLeavesTheOldFileWholeAndNoTemporaryFile) {
 TEST(ReplaceFileTest, RefusesADirectoryInPlaceOfTheFile) {
   TestHome home;
   fs::create_directory(home.path() + "/taken");
-  Error error = ReplaceFile(home.path() + "/taken", "{}", 0644);
+  Error error = Replace(home.path() + "/taken", "{}", 0644);
   EXPECT_EQ(error.text(), "open " + home.path() + "/taken: is a directory");
   EXPECT_EQ(DirectoryEntries(home.path()), std::vector<std::string>{"taken"});
 }

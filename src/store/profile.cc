@@ -37,6 +37,12 @@ std::string MaskToken(const std::string& token) {
   return std::string(hidden, '*') + token.substr(starts[hidden]);
 }
 
+Error WriteProfile(const DirectoryLock& lock, const std::string& path, const Profile& profile) {
+  std::string text;
+  if (Error error = json::Write(profile.Fields(), &text); !error.ok()) return error;
+  return ReplaceFile(lock, path, text, kProfileMode);
+}
+
 }  // namespace
 
 const Profile DefaultProfile = MakeDefaultProfile();
@@ -72,11 +78,17 @@ Error Profile::GetFromJsonFile() {
         !created.ok()) {
       return created;
     }
-    if (Error written = ReplaceFile(FileUrl, kFirstRunProfileText, kProfileMode);
-        !written.ok()) {
-      return written;
+    const DirectoryLock lock(DirectoryOf(FileUrl));
+    // Another first run may have written the file, and even saved over it,
+    // while this one waited for the lock.
+    if (Error read = ReadWholeFile(FileUrl, &text, &missing); !read.ok()) {
+      if (!missing) return read;
+      if (Error written = ReplaceFile(lock, FileUrl, kFirstRunProfileText, kProfileMode);
+          !written.ok()) {
+        return written;
+      }
+      if (Error reread = ReadWholeFile(FileUrl, &text); !reread.ok()) return reread;
     }
-    if (Error read = ReadWholeFile(FileUrl, &text); !read.ok()) return read;
   }
   return json::Read(text, Fields());
 }
@@ -84,19 +96,16 @@ Error Profile::GetFromJsonFile() {
 Error Profile::RestoreFileUrl() {
   std::string path;
   if (Error error = GetFileUrl("profile", &path); !error.ok()) return error;
-  FileUrl = path;
-  return Save();
+  return ChangeAndSave([&](Profile& profile) { profile.FileUrl = path; });
 }
 
 Error Profile::SetTokenAndSave(const std::string& newToken) {
-  Token = newToken;
-  return Save();
+  return ChangeAndSave([&](Profile& profile) { profile.Token = newToken; });
 }
 
 Error Profile::SetNameAndSave(const std::string& newName) {
   if (newName.empty()) return Error::Failure("name cannot be empty");
-  Name = newName;
-  return Save();
+  return ChangeAndSave([&](Profile& profile) { profile.Name = newName; });
 }
 
 Error Profile::SetCurrencyAndSave(const std::string& newCurrency) {
@@ -104,21 +113,26 @@ Error Profile::SetCurrencyAndSave(const std::string& newCurrency) {
   if (currency != "GBP" && currency != "USD" && currency != "EUR") {
     return Error::Failure("base currency must be GBP, USD or EUR, not " + currency);
   }
-  BaseCurrency = currency;
-  return Save();
+  return ChangeAndSave([&](Profile& profile) { profile.BaseCurrency = currency; });
 }
 
-Error Profile::SetLastCheckedAndSave(double amount) {
-  LastCheckedTime = Now();
-  LastCheckedAmount = amount;
-  return Save();
-}
+Error Profile::SetLastCheckedAndSave(double amount) { return SaveLastChecked(Now(), amount); }
 
 Error Profile::SaveLastChecked(const Timestamp& time, double amount) {
-  LastCheckedTime = time;
-  LastCheckedAmount = amount;
-  // Runs that change data files hold this lock over their load and write.
-  DirectoryLock lock(DirectoryOf(FileUrl));
+  return ChangeAndSave([&](Profile& profile) {
+    profile.LastCheckedTime = time;
+    profile.LastCheckedAmount = amount;
+  });
+}
+
+Error Profile::Reset(const Profile& newP) const {
+  const DirectoryLock lock(DirectoryOf(FileUrl));
+  return WriteProfile(lock, FileUrl, newP);
+}
+
+Error Profile::ChangeAndSave(const std::function<void(Profile&)>& change) {
+  change(*this);
+  const DirectoryLock lock(DirectoryOf(FileUrl));
   std::string text;
   if (Error error = ReadWholeFile(FileUrl, &text); !error.ok()) return error;
   // Read as start-up reads it, so that members the file lacks come out the
@@ -126,18 +140,9 @@ Error Profile::SaveLastChecked(const Timestamp& time, double amount) {
   Profile on_disk;
   on_disk.FileUrl = FileUrl;
   if (Error error = json::Read(text, on_disk.Fields()); !error.ok()) return error;
-  on_disk.LastCheckedTime = time;
-  on_disk.LastCheckedAmount = amount;
-  return Reset(on_disk);
+  change(on_disk);
+  return WriteProfile(lock, FileUrl, on_disk);
 }
-
-Error Profile::Reset(const Profile& newP) const {
-  std::string text;
-  if (Error error = json::Write(newP.Fields(), &text); !error.ok()) return error;
-  return ReplaceFile(FileUrl, text, kProfileMode);
-}
-
-Error Profile::Save() const { return Reset(*this); }
 
 std::string Profile::String() const {
   return "Name: " + Name + "\nToken: " + MaskToken(Token) + "\nBase Currency: " + BaseCurrency;

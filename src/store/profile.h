@@ -1,6 +1,7 @@
 #ifndef VY_STORE_PROFILE_H_
 #define VY_STORE_PROFILE_H_
 
+#include <functional>
 #include <string>
 
 #include "base/error.h"
@@ -26,25 +27,26 @@ struct Profile {
   // exists but cannot be read is returned as an error and never written.
   Error GetFromJsonFile();
 
-  // Sets `FileUrl` to the computed profile path and saves.
+  // Every change below is made to this record first, where it stays even
+  // when the save fails. The save then takes the data-directory lock,
+  // reads the profile file as it stands on disk now, changes the same
+  // fields there and writes it back, so that whatever another run saved
+  // since this record was loaded (a `set name`, a report's total) is kept.
+  // A file that cannot be read or decoded at that moment is returned as an
+  // error and not written over.
+
+  // Sets `FileUrl` to the computed profile path and saves it there.
   Error RestoreFileUrl();
 
-  // The setters change the record, then save it. The change stays in memory
-  // even when the save fails.
   Error SetTokenAndSave(const std::string& newToken);
   Error SetNameAndSave(const std::string& newName);  // refuses the empty name
   Error SetCurrencyAndSave(const std::string& newCurrency);  // GBP, USD or EUR, any case
   Error SetLastCheckedAndSave(double amount);  // the time is now, in the local zone
-
-  // Records a valuation taken at `time`: sets `LastCheckedTime` and
-  // `LastCheckedAmount` here and in the profile file as it stands on disk
-  // now, so that what another run saved since this record was loaded (a
-  // `set name`, say) is kept. Every other member of the file stays as it
-  // is. A file that cannot be read or decoded at that moment is returned as
-  // an error and not written over.
+  // Records a valuation taken at `time`.
   Error SaveLastChecked(const Timestamp& time, double amount);
 
-  // Writes `newP` to this record's `FileUrl`; this record stays as it is.
+  // Replaces the whole file at this record's `FileUrl` with `newP`, under
+  // the data-directory lock; this record stays as it is.
   Error Reset(const Profile& newP) const;
 
   // "Name: ...\nToken: ...\nBase Currency: ..." with the token masked, no
@@ -59,7 +61,8 @@ struct Profile {
   json::Record Fields() const;
 
  private:
-  Error Save() const;
+  // Applies `change` to this record, then saves as described above.
+  Error ChangeAndSave(const std::function<void(Profile&)>& change);
 };
 
 // What `reset` writes: "Chief", no token, GBP, no path, the time the

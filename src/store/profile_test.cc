@@ -227,6 +227,38 @@ TEST(ProfileSetterTest, SaveLastCheckedKeepsWhatAnotherRunSavedMeanwhile) {
   EXPECT_EQ(profile.LastCheckedAmount, 15200);
 }
 
+TEST(ProfileSetterTest, EverySetterKeepsWhatAReportSavedMeanwhile) {
+  const struct {
+    const char* name;
+    Error (*set)(Profile&);
+    const char* member;  // what the setter's own change looks like in the file
+  } setters[] = {
+      {"token", [](Profile& p) { return p.SetTokenAndSave("t0ken"); }, "\"token\":\"t0ken\""},
+      {"name", [](Profile& p) { return p.SetNameAndSave("Grace"); }, "\"name\":\"Grace\""},
+      {"currency", [](Profile& p) { return p.SetCurrencyAndSave("usd"); },
+       "\"baseCurrency\":\"USD\""},
+      {"path", [](Profile& p) { return p.RestoreFileUrl(); }, "\"fileUrl\":"},
+  };
+  Timestamp checked;
+  ASSERT_TRUE(ParseRfc3339("2024-03-05T14:03:07+01:00", &checked).ok());
+  for (const auto& setter : setters) {
+    SCOPED_TRACE(setter.name);
+    TestHome home;
+    Profile set_run = LoadedProfile(home);
+    Profile report_run = LoadedProfile(home);
+    ASSERT_TRUE(report_run.SaveLastChecked(checked, 15200).ok());
+
+    Error error = setter.set(set_run);
+    ASSERT_TRUE(error.ok()) << error.text();
+    const std::string saved = TestHome::Read(home.ProfilePath());
+    EXPECT_NE(saved.find(setter.member), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\"lastCheckedTime\":\"2024-03-05T14:03:07+01:00\","
+                         "\"lastCheckedAmount\":15200}"),
+              std::string::npos)
+        << saved;
+  }
+}
+
 TEST(ProfileSetterTest, SaveLastCheckedNeverWritesOverAFileItCannotReadBack) {
   const struct {
     const char* name;

@@ -23,27 +23,47 @@ Error Wallet::GetFromJsonFile() {
   if (Error error = GetFileUrl("wallet", &path); !error.ok()) return error;
   std::string text;
   bool missing = false;
+  const Error error = ReadWholeFile(path, &text, &missing);
+  if (error.ok()) return json::Read(text, &holdings);
+  if (!missing) return error;
+  // The lock is taken only when there is a file to create, so that reading
+  // never waits for another run.
+  const DirectoryLock lock(DirectoryOf(path));
+  return Load(path, lock);
+}
+
+Error Wallet::GetFromJsonFile(const DirectoryLock& lock) {
+  std::string path;
+  if (Error error = GetFileUrl("wallet", &path); !error.ok()) return error;
+  return Load(path, lock);
+}
+
+Error Wallet::Load(const std::string& path, const DirectoryLock& lock) {
+  std::string text;
+  bool missing = false;
   if (Error error = ReadWholeFile(path, &text, &missing); !error.ok()) {
     if (!missing) return error;
-    // A failed write shows up as the failed read that follows, which names
-    // the wallet path.
-    (void)ReplaceFile(path, kEmptyWalletText, kWalletMode);
+    // Under the lock the file is still missing, so "{}" overwrites no
+    // purchase made meanwhile. A failed write shows up as the failed read
+    // that follows, which names the wallet path.
+    (void)ReplaceFile(lock, path, kEmptyWalletText, kWalletMode);
     holdings.clear();
     if (Error read = ReadWholeFile(path, &text); !read.ok()) return read;
   }
   return json::Read(text, &holdings);
 }
 
-Error Wallet::WriteTo(const std::string& path) const {
+Error Wallet::WriteTo(const DirectoryLock& lock, const std::string& path) const {
   std::string text;
   if (Error error = json::Write(holdings, &text); !error.ok()) return error;
-  return ReplaceFile(path, text, kWalletMode);
+  return ReplaceFile(lock, path, text, kWalletMode);
 }
 
 Error Wallet::Reset() const {
   std::string path;
   if (Error error = GetFileUrl("wallet", &path); !error.ok()) return error;
-  return ReplaceFile(path, kEmptyWalletText, kWalletMode);
+  const DirectoryLock lock(DirectoryOf(path));
+  return ReplaceFile(lock, path, kEmptyWalletText, kWalletMode);
 }
 
 }  // namespace vy::store

@@ -5,6 +5,7 @@
 
 #include "base/error.h"
 #include "json/record.h"
+#include "store/data_file.h"
 
 namespace vy::store {
 
@@ -15,16 +16,25 @@ struct Wallet {
   json::NumberMap holdings;
 
   // Fills the wallet from the wallet file over what it holds. A missing file
-  // is first created as "{}" (never the data directory); a file that exists
-  // but cannot be read is returned as an error and left alone.
+  // is first created as "{}" (never the data directory) under the
+  // data-directory lock; a file that exists but cannot be read is returned
+  // as an error and left alone.
   Error GetFromJsonFile();
+  // The same, for a caller that holds the data-directory lock already.
+  Error GetFromJsonFile(const DirectoryLock& lock);
 
   // Writes every entry, keys in byte order, over the file at `path`. An
   // amount that is NaN or infinite fails before anything is written.
-  Error WriteTo(const std::string& path) const;
+  // REQUIRES: `lock` is taken on the directory of `path`.
+  Error WriteTo(const DirectoryLock& lock, const std::string& path) const;
 
-  // Replaces the wallet file with "{}". The wallet in memory stays.
+  // Replaces the wallet file with "{}" under the data-directory lock. The
+  // wallet in memory stays.
   Error Reset() const;
+
+ private:
+  // Loads the file at `path`, creating it under `lock` when it is missing.
+  Error Load(const std::string& path, const DirectoryLock& lock);
 };
 
 // The wallet file's text for an empty wallet.

@@ -77,13 +77,14 @@ TEST(WalletWriteTest, WritesKeysInByteOrderAndRefusesAmountsThatAreNotFinite) {
   home.MakeDataDirectory();
   Wallet wallet;
   wallet.holdings = {{"btc", 1}, {"ETH", 2}, {"BTC", 0.5}, {"\xC3\x89TH", 1e21}};
-  ASSERT_TRUE(wallet.WriteTo(home.WalletPath()).ok());
+  const DirectoryLock lock(home.DataDirectory());
+  ASSERT_TRUE(wallet.WriteTo(lock, home.WalletPath()).ok());
   EXPECT_EQ(TestHome::Read(home.WalletPath()),
             "{\"BTC\":0.5,\"ETH\":2,\"btc\":1,\"\xC3\x89TH\":1e+21}");
   EXPECT_EQ(TestHome::Permissions(home.WalletPath()), 0644u);
 
   wallet.holdings["DOGE"] = -std::numeric_limits<double>::infinity();
-  EXPECT_EQ(wallet.WriteTo(home.WalletPath()).text(), "json: unsupported value: -Inf");
+  EXPECT_EQ(wallet.WriteTo(lock, home.WalletPath()).text(), "json: unsupported value: -Inf");
   EXPECT_EQ(TestHome::Read(home.WalletPath()),
             "{\"BTC\":0.5,\"ETH\":2,\"btc\":1,\"\xC3\x89TH\":1e+21}");
 }

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include "harness.h"
 #include "prices/test_price_services.h"
@@ -145,6 +149,55 @@ TEST_F(ReportTest, WelcomesAUserWithoutATokenAndTouchesNothing) {
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_FALSE(Exists(home_.WalletPath()));
   EXPECT_TRUE(services_.Requests().empty());
+}
+
+TEST_F(ReportTest, SetsRunningAlongsideReportsNeverUndoTheirSaves) {
+  WriteProfile("0");
+  WriteFile(home_.WalletPath(), R"({"BTC":1})");
+  // Two setters run `set name` back to back throughout, so that a set is
+  // nearly always between loading the profile and writing it when a
+  // report saves.
+  constexpr int kSetters = 2;
+  std::atomic<bool> reports_done{false};
+  std::vector<std::vector<std::string>> names_set(kSetters);
+  std::vector<std::thread> setters;
+  for (int setter = 0; setter < kSetters; ++setter) {
+    setters.emplace_back([&, setter] {
+      while (!reports_done) {
+        const std::string name =
+            "N" + std::to_string(setter) + "-" + std::to_string(names_set[setter].size());
+        EXPECT_EQ(RunVy(home_, {"set", "name", name}).exit_status, 0) << name;
+        names_set[setter].push_back(name);
+      }
+    });
+  }
+  // Each report saves a total of its own, so an undone save shows.
+  for (int report = 1; report <= 8; ++report) {
+    services_.SetRoutes({
+        {"/v3/latest", Route::Answer(R"({"data":{"GBP":{"value":0.5}}})")},
+        {"/api/ticker/BTC/USD",
+         Route::Answer(R"({"ask":)" + std::to_string(30000 + 2 * report) + "}")},
+    });
+    EXPECT_EQ(RunReport().exit_status, 0) << "report " << report;
+    // Long enough for any set that was under way to have written.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const std::string saved = ReadFile(home_.ProfilePath());
+    EXPECT_NE(saved.find("\"lastCheckedAmount\":" + std::to_string(15000 + report) + "}"),
+              std::string::npos)
+        << "after report " << report << ": " << saved;
+  }
+  reports_done = true;
+  for (std::thread& setter : setters) setter.join();
+
+  const std::string saved = ReadFile(home_.ProfilePath());
+  EXPECT_NE(saved.find(R"("token":"a\u0026b+c")"), std::string::npos) << saved;
+  bool name_is_a_last_one_set = false;
+  for (const auto& names : names_set) {
+    if (!names.empty() && saved.rfind("{\"name\":\"" + names.back() + "\"", 0) == 0) {
+      name_is_a_last_one_set = true;
+    }
+  }
+  EXPECT_TRUE(name_is_a_last_one_set) << saved;
 }
 
 TEST(StartupTest, CommandsThatLookUpNoPriceNeverLoadTheHttpsStack) {
