@@ -1,5 +1,6 @@
 #include "store/data_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -58,7 +59,9 @@ std::string BaseNameOf(const std::string& path) {
 }
 
 // A name beside `target` that no other writer, in this process or another,
-// picks at the same moment; O_EXCL settles any remaining clash.
+// picks at the same moment; O_EXCL settles any remaining clash. The form,
+// ".<name>.tmp-<pid>-<nanoseconds>-<counter>", is what IsTemporaryName
+// knows again.
 std::string TemporaryNameFor(const std::string& target) {
   static std::atomic<unsigned> counter{0};
   struct timespec now;
@@ -68,6 +71,41 @@ std::string TemporaryNameFor(const std::string& target) {
   return directory + "." + BaseNameOf(target) + std::string(kTemporaryMarker) +
          std::to_string(getpid()) + "-" + std::to_string(now.tv_nsec) + "-" +
          std::to_string(counter++);
+}
+
+// Whether `name` has the form of TemporaryNameFor's names: of the file
+// `base`, or of any file when `base` is empty.
+bool IsTemporaryName(std::string_view name, std::string_view base) {
+  const size_t marker = name.rfind(kTemporaryMarker);
+  if (name.empty() || name[0] != '.' || marker == std::string_view::npos || marker < 2) {
+    return false;
+  }
+  if (!base.empty() && name.substr(1, marker - 1) != base) return false;
+  int numbers = 0;
+  bool in_number = false;
+  for (char c : name.substr(marker + kTemporaryMarker.size())) {
+    if (c >= '0' && c <= '9') {
+      if (!in_number) ++numbers;
+      in_number = true;
+    } else if (c == '-' && in_number) {
+      in_number = false;
+    } else {
+      return false;
+    }
+  }
+  return numbers == 3 && in_number;
+}
+
+// Removes the temporary files that writers killed before their rename left
+// in `directory`: those of the file `base`, or of every file when `base`
+// is empty.
+void RemoveLeftoverTemporaryFiles(const std::string& directory, std::string_view base) {
+  DIR* listing = opendir(directory.c_str());
+  if (listing == nullptr) return;
+  while (const dirent* entry = readdir(listing)) {
+    if (IsTemporaryName(entry->d_name, base)) unlinkat(dirfd(listing), entry->d_name, 0);
+  }
+  closedir(listing);
 }
 
 }  // namespace
@@ -122,7 +160,12 @@ Error ReplaceFile(const DirectoryLock& lock, const std::string& path, std::strin
                   mode_t new_file_mode) {
   std::string target;
   if (Error error = ResolveLinks(path, &target); !error.ok()) return error;
-  (void)lock;
+  // Without the lock, a temporary file may still be some live writer's.
+  if (lock.held()) {
+    const std::string target_directory = DirectoryOf(target);
+    RemoveLeftoverTemporaryFiles(target_directory,
+                                 target_directory == lock.directory() ? "" : BaseNameOf(target));
+  }
 
   struct stat existing;
   const bool exists = stat(target.c_str(), &existing) == 0;

@@ -44,8 +44,12 @@ class DirectoryLock {
 // that existed keeps its permission bits and owner; a new one is created
 // with `new_file_mode` less the process's umask. When `path` is a symbolic
 // link, the file it points to is replaced and the link stays.
-// REQUIRES: `lock` is taken on the directory of `path`: every writer holds
-// it for the whole write.
+//
+// REQUIRES: `lock` is taken on the directory of `path`. Every writer holds
+// it for the whole write, so a temporary file found while it is held
+// belongs to a writer that was killed: before writing, ReplaceFile removes
+// every such leftover from the locked directory, and those of the file
+// itself beside a link's target elsewhere.
 Error ReplaceFile(const DirectoryLock& lock, const std::string& path, std::string_view contents,
                   mode_t new_file_mode);
 

@@ -130,6 +130,73 @@ TEST(ReplaceFileTest, RefusesADirectoryInPlaceOfTheFile) {
   EXPECT_EQ(DirectoryEntries(home.path()), std::vector<std::string>{"taken"});
 }
 
+TEST(ReplaceFileTest, RemovesWhatKilledWritersLeftAndNothingElse) {
+  TestHome home;
+  const std::string path = home.path() + "/wallet.json";
+  TestHome::Write(path, "{}");
+  const struct {
+    const char* name;
+    bool leftover;
+  } entries[] = {
+      {".wallet.json.tmp-4242-123456789-0", true},
+      {".profile.json.tmp-1-2-3", true},  // another data file's, in the locked directory
+      {".wallet.json.tmp-4242-123456789", false},
+      {".wallet.json.tmp-4242-12x-0", false},
+      {".wallet.json.tmp-4242-123-0-", false},
+      {"wallet.json.tmp-1-2-3", false},
+      {".tmp-1-2-3", false},
+      {"notes.txt", false},
+  };
+  for (const auto& entry : entries) TestHome::Write(home.path() + "/" + entry.name, "x");
+  ASSERT_TRUE(Replace(path, "{\"BTC\":1}", 0644).ok());
+  EXPECT_EQ(TestHome::Read(path), "{\"BTC\":1}");
+  for (const auto& entry : entries) {
+    EXPECT_EQ(fs::exists(home.path() + "/" + entry.name), !entry.leftover) << entry.name;
+  }
+}
+
+TEST(ReplaceFileTest, BesideALinksTargetRemovesOnlyThatFilesLeftovers) {
+  TestHome home;
+  fs::create_directory(home.path() + "/vy");
+  fs::create_directory(home.path() + "/dotfiles");
+  const std::string target = home.path() + "/dotfiles/profile.json";
+  TestHome::Write(target, "old");
+  fs::create_symlink(target, home.path() + "/vy/profile.json");
+  TestHome::Write(home.path() + "/dotfiles/.profile.json.tmp-1-2-3", "x");
+  TestHome::Write(home.path() + "/dotfiles/.other.json.tmp-1-2-3", "x");
+  ASSERT_TRUE(Replace(home.path() + "/vy/profile.json", "new", 0600).ok());
+  EXPECT_EQ(TestHome::Read(target), "new");
+  EXPECT_EQ(DirectoryEntries(home.path() + "/dotfiles"),
+            (std::vector<std::string>{".other.json.tmp-1-2-3", "profile.json"}));
+}
+
+TEST(ReplaceFileTest, LeavesTheTemporaryFileOfAWriterThatHoldsTheLock) {
+  TestHome home;
+  const std::string path = home.path() + "/wallet.json";
+  const std::string temporary = home.path() + "/.wallet.json.tmp-1-2-3";
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t writer = fork();
+  if (writer == 0) {
+    // A writer caught between writing its temporary file and renaming it.
+    const DirectoryLock lock(home.path());
+    TestHome::Write(temporary, "{\"ETH\":2}");
+    (void)!write(ready[1], "x", 1);
+    usleep(300 * 1000);
+    _exit(rename(temporary.c_str(), path.c_str()) == 0 ? 0 : 1);
+  }
+  char byte;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  close(ready[0]);
+  close(ready[1]);
+  EXPECT_TRUE(Replace(path, "{\"BTC\":1}", 0644).ok());
+  int status = 0;
+  waitpid(writer, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the writer's rename failed";
+  EXPECT_EQ(TestHome::Read(path), "{\"BTC\":1}");
+  EXPECT_EQ(DirectoryEntries(home.path()), std::vector<std::string>{"wallet.json"});
+}
+
 TEST(CreateDirectoryIfMissingTest, CreatesOneLevelOnlyWhenNothingIsThere) {
   TestHome home;
   const std::string directory = home.path() + "/vy";
