@@ -39,15 +39,6 @@ bool ReplaceWithFileSizeLimit(const std::string& path, const std::string& conten
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-std::vector<std::string> DirectoryEntries(const std::string& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(directory)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 TEST(ReadWholeFileTest, TellsAMissingFileFromOneThatCannotBeRead) {
   TestHome home;
   std::string contents;
@@ -95,7 +86,7 @@ TEST(ReplaceFileTest, KeepsThePermissionOfAFileThatExisted) {
   ASSERT_TRUE(Replace(path, "new", 0600).ok());
   EXPECT_EQ(TestHome::Read(path), "new");
   EXPECT_EQ(TestHome::Permissions(path), 0640u);
-  EXPECT_EQ(DirectoryEntries(home.path()), std::vector<std::string>{"kept.json"});
+  EXPECT_EQ(TestHome::Entries(home.path()), std::vector<std::string>{"kept.json"});
 }
 
 TEST(ReplaceFileTest, ReplacesTheFileBehindASymbolicLinkAndKeepsTheLink) {
@@ -117,7 +108,7 @@ TEST(ReplaceFileTest, AFailedWriteLeavesTheOldFileWholeAndNoTemporaryFile) {
   TestHome::Write(path, old_text);
   EXPECT_FALSE(ReplaceWithFileSizeLimit(path, std::string(4096, ' '), 100));
   EXPECT_EQ(TestHome::Read(path), old_text);
-  EXPECT_EQ(DirectoryEntries(home.path()), std::vector<std::string>{"wallet.json"});
+  EXPECT_EQ(TestHome::Entries(home.path()), std::vector<std::string>{"wallet.json"});
   EXPECT_TRUE(ReplaceWithFileSizeLimit(path, "{}", 100));
   EXPECT_EQ(TestHome::Read(path), "{}");
 }
@@ -127,7 +118,7 @@ TEST(ReplaceFileTest, RefusesADirectoryInPlaceOfTheFile) {
   fs::create_directory(home.path() + "/taken");
   Error error = Replace(home.path() + "/taken", "{}", 0644);
   EXPECT_EQ(error.text(), "open " + home.path() + "/taken: is a directory");
-  EXPECT_EQ(DirectoryEntries(home.path()), std::vector<std::string>{"taken"});
+  EXPECT_EQ(TestHome::Entries(home.path()), std::vector<std::string>{"taken"});
 }
 
 TEST(ReplaceFileTest, RemovesWhatKilledWritersLeftAndNothingElse) {
@@ -166,7 +157,7 @@ TEST(ReplaceFileTest, BesideALinksTargetRemovesOnlyThatFilesLeftovers) {
   TestHome::Write(home.path() + "/dotfiles/.other.json.tmp-1-2-3", "x");
   ASSERT_TRUE(Replace(home.path() + "/vy/profile.json", "new", 0600).ok());
   EXPECT_EQ(TestHome::Read(target), "new");
-  EXPECT_EQ(DirectoryEntries(home.path() + "/dotfiles"),
+  EXPECT_EQ(TestHome::Entries(home.path() + "/dotfiles"),
             (std::vector<std::string>{".other.json.tmp-1-2-3", "profile.json"}));
 }
 
@@ -194,7 +185,7 @@ TEST(ReplaceFileTest, LeavesTheTemporaryFileOfAWriterThatHoldsTheLock) {
   waitpid(writer, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the writer's rename failed";
   EXPECT_EQ(TestHome::Read(path), "{\"BTC\":1}");
-  EXPECT_EQ(DirectoryEntries(home.path()), std::vector<std::string>{"wallet.json"});
+  EXPECT_EQ(TestHome::Entries(home.path()), std::vector<std::string>{"wallet.json"});
 }
 
 TEST(CreateDirectoryIfMissingTest, CreatesOneLevelOnlyWhenNothingIsThere) {

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,22 +19,13 @@
 
 #include "harness.h"
 #include "prices/test_price_services.h"
+#include "store/test_home.h"
 
 namespace vy::e2e {
 namespace {
 
-namespace fs = std::filesystem;
 using prices::testing::PriceServicesDouble;
 using prices::testing::Route;
-
-std::vector<std::string> DirectoryEntries(const std::string& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(directory)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // The amount `vy get wallet` shows for `code`, or nullopt when it shows none.
 std::optional<double> ShownAmount(const std::string& listing, const std::string& code) {
@@ -52,7 +42,7 @@ TEST(KilledRunsTest, LeaveBothFilesWholeAndTheNextSaveClearsWhatTheyLeft) {
       {"/api/ticker/BTC/USD", Route::Answer(R"({"ask":30000})")},
       {"/api/ticker/ETH/USD", Route::Answer(R"({"ask":2000})")},
   });
-  fs::create_directory(home.DataDirectory());
+  std::filesystem::create_directory(home.DataDirectory());
   WriteFile(home.ProfilePath(), R"({"name":"Ada","token":"t0ken","baseCurrency":"GBP"})");
   WriteFile(home.WalletPath(), R"({"BTC":0,"ETH":1000})");
   const std::map<std::string, std::optional<std::string>> environment = {
@@ -95,7 +85,7 @@ TEST(KilledRunsTest, LeaveBothFilesWholeAndTheNextSaveClearsWhatTheyLeft) {
     } else {
       ++killed;
     }
-    if (DirectoryEntries(home.DataDirectory()).size() > 2) ++runs_followed_by_a_leftover;
+    if (store::TestHome::Entries(home.DataDirectory()).size() > 2) ++runs_followed_by_a_leftover;
   }
   std::printf("%d of %d runs killed; a temporary file lay in the data directory after %d runs\n",
               killed, kRuns, runs_followed_by_a_leftover);
@@ -117,7 +107,7 @@ TEST(KilledRunsTest, LeaveBothFilesWholeAndTheNextSaveClearsWhatTheyLeft) {
   EXPECT_LE(*eth, 1000 - finished[kSell]);
 
   ASSERT_EQ(RunVy(home, {"buy", "0", "BTC"}).exit_status, 0);
-  EXPECT_EQ(DirectoryEntries(home.DataDirectory()),
+  EXPECT_EQ(store::TestHome::Entries(home.DataDirectory()),
             (std::vector<std::string>{"profile.json", "wallet.json"}));
 }
 
