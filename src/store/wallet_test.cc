@@ -1,5 +1,8 @@
 #include "store/wallet.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,6 +23,34 @@ TEST(WalletLoadTest, CreatesAMissingFileAsAnEmptyWallet) {
   EXPECT_TRUE(wallet.holdings.empty());
   EXPECT_EQ(TestHome::Read(home.WalletPath()), "{}");
   EXPECT_EQ(TestHome::Permissions(home.WalletPath()), 0644u);
+}
+
+TEST(WalletLoadTest, NeverWritesAnEmptyWalletOverAPurchaseMadeWhileItWaited) {
+  TestHome home;
+  home.MakeDataDirectory();
+  int locked[2];
+  ASSERT_EQ(pipe(locked), 0);
+  const pid_t buyer = fork();
+  if (buyer == 0) {
+    // A first purchase, under way while the wallet below finds no file.
+    const DirectoryLock lock(home.DataDirectory());
+    (void)!write(locked[1], "x", 1);
+    usleep(200 * 1000);
+    Wallet bought;
+    bought.holdings = {{"BTC", 1}};
+    _exit(bought.WriteTo(lock, home.WalletPath()).ok() ? 0 : 1);
+  }
+  char byte;
+  ASSERT_EQ(read(locked[0], &byte, 1), 1);
+  close(locked[0]);
+  close(locked[1]);
+  Wallet wallet;
+  EXPECT_TRUE(wallet.GetFromJsonFile().ok());
+  int status = 0;
+  waitpid(buyer, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(wallet.holdings, (json::NumberMap{{"BTC", 1}}));
+  EXPECT_EQ(TestHome::Read(home.WalletPath()), "{\"BTC\":1}");
 }
 
 TEST(WalletLoadTest, NeverCreatesTheDataDirectory) {
