@@ -115,10 +115,13 @@ void HttpsClient::Get(const std::string& address, HttpsDone done) {
   queued_.push_back(std::move(request));
 }
 
+void HttpsClient::Pause() { paused_ = true; }
+
 void HttpsClient::Stop() { stopped_ = true; }
 
 void HttpsClient::Run() {
   stopped_ = false;
+  paused_ = false;
   std::string load_failure;
   if (!queued_.empty()) {
     const size_t heap_bytes =
@@ -141,7 +144,12 @@ void HttpsClient::Run() {
   std::vector<std::unique_ptr<Request>> queued = std::move(queued_);
   queued_.clear();
   for (auto& request : queued) {
-    if (stopped_) break;
+    if (stopped_ || paused_) {
+      // A callback below ended this run early; what it did not reach waits
+      // for the next one, or is dropped with the rest.
+      queued_.push_back(std::move(request));
+      continue;
+    }
     if (std::string fault = AddressFault(request->address); !fault.empty()) {
       request->done(Error::Failure(Quoted("parse", request->address, fault)), HttpsAnswer{});
     } else if (multi_ == nullptr) {
@@ -158,14 +166,14 @@ void HttpsClient::Run() {
       }
     }
   }
-  while (!stopped_ && (!running_.empty() || !held_back_.empty())) {
+  while (!stopped_ && !paused_ && (!running_.empty() || !held_back_.empty())) {
     int still_running = 0;
     if (CURLMcode code = library_->multi_perform(multi_, &still_running); code != CURLM_OK) {
       FailAll(library_->multi_strerror(code));
       break;
     }
     int messages_left = 0;
-    while (!stopped_) {
+    while (!stopped_ && !paused_) {
       CURLMsg* message = library_->multi_info_read(multi_, &messages_left);
       if (message == nullptr) break;
       if (message->msg != CURLMSG_DONE) continue;
@@ -174,7 +182,7 @@ void HttpsClient::Run() {
       });
       if (found != running_.end()) Finish(found->get(), message->data.result);
     }
-    if (stopped_ || (running_.empty() && held_back_.empty())) break;
+    if (stopped_ || paused_ || (running_.empty() && held_back_.empty())) break;
     // Requests whose server's first connection is now up go out on this
     // turn of the loop, not after the next wait.
     if (ReleaseHeldBack()) continue;
@@ -182,12 +190,13 @@ void HttpsClient::Run() {
     library_->multi_poll(multi_, nullptr, 0, kPollMilliseconds, &ready);
   }
   if (stopped_) DropAll();
-  scouts_.clear();
+  // Requests a pause left under way may still be the first to their server.
+  if (!paused_) scouts_.clear();
 }
 
 bool HttpsClient::ReleaseHeldBack() {
   bool released = false;
-  for (auto server = held_back_.begin(); server != held_back_.end() && !stopped_;) {
+  for (auto server = held_back_.begin(); server != held_back_.end() && !stopped_ && !paused_;) {
     const Request* scout = scouts_[server->first];
     if (scout != nullptr && !scout->connected) {
       ++server;

@@ -56,9 +56,14 @@ class HttpsClient {
   // Queues a GET of `address`; it starts on the next Run().
   void Get(const std::string& address, HttpsDone done);
 
-  // Runs every queued request at once, calling each one's `done` as it
-  // finishes, and returns when all have finished or Stop() was called.
+  // Runs every queued request at once, and those a Pause() left under
+  // way, calling each one's `done` as it finishes. Returns when all have
+  // finished, or when Pause() or Stop() was called.
   void Run();
+
+  // For use inside a `done`: Run() returns as soon as that callback does,
+  // and the requests still under way carry on at the next Run().
+  void Pause();
 
   // For use inside a `done`: Run() returns as soon as that callback does,
   // and the requests still under way are dropped without their callbacks.
@@ -91,6 +96,7 @@ class HttpsClient {
   std::map<std::string, Request*> scouts_;
   std::map<std::string, std::vector<std::unique_ptr<Request>>> held_back_;
   bool stopped_ = false;
+  bool paused_ = false;
 };
 
 }  // namespace vy::prices

@@ -123,6 +123,30 @@ class TinyProxy {
   ChildProcess process_;
 };
 
+TEST(HttpsClientTest, PauseLeavesTheRequestsUnderWayForTheNextRun) {
+  testing::PriceServicesDouble& services = testing::SharedDouble();
+  services.SetRoutes({{"/fast", testing::Route::Answer("fast")},
+                      {"/slow", testing::Route::Answer("slow").AfterDelay(300)}});
+  HttpsClient client;
+  std::vector<std::string> bodies;
+  const auto record = [&](const Error& failure, const HttpsAnswer& answer) {
+    bodies.push_back(failure.ok() ? answer.body : failure.text());
+  };
+  client.Get(services.BaseUrl() + "/slow", record);
+  client.Get(services.BaseUrl() + "/fast", [&](const Error& failure, const HttpsAnswer& answer) {
+    record(failure, answer);
+    client.Pause();
+  });
+  client.Run();
+  EXPECT_EQ(bodies, std::vector<std::string>{"fast"});
+
+  // The slow request goes on where it was, beside one queued since.
+  client.Get(services.BaseUrl() + "/fast", record);
+  client.Run();
+  EXPECT_EQ(bodies, (std::vector<std::string>{"fast", "fast", "slow"}));
+  EXPECT_EQ(services.Requests().size(), 3u) << "nothing was sent twice";
+}
+
 TEST(HttpsClientTest, GoesThroughTheProxyTheEnvironmentNamesUnlessTheHostIsExempt) {
   testing::PriceServicesDouble& services = testing::SharedDouble();
   services.SetRoutes({{"/a", testing::Route::Answer("through")}});
