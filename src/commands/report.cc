@@ -19,6 +19,12 @@ std::string GreetingFor(int hour) {
 // Never negative, unlike a plain difference; NaN stays NaN.
 double Unsigned(double value) { return value < 0 ? -value : value; }
 
+std::vector<std::string> CurrenciesOf(const store::Wallet& wallet) {
+  std::vector<std::string> currencies;
+  for (const auto& holding : wallet.holdings) currencies.push_back(holding.first);
+  return currencies;
+}
+
 std::string Money(const std::string& fiat_symbol, double amount) {
   return fiat_symbol + text::FormatFixed(amount, 2);
 }
@@ -38,13 +44,18 @@ Error Report(store::Profile& profile, prices::PriceSource& prices, const ReportS
   write_line(BannerLine());
   write_line(greeting + " " + profile.Name + ", let's check your crypto on this fine day.\n\n");
 
+  // The prices are asked for while the rate is on its way, from the wallet
+  // as it stands now: only read, never created, and only a guess. What
+  // counts is the wallet loaded once the rate has come.
+  if (store::Wallet early; early.PeekFromJsonFile().ok()) {
+    prices.PrefetchRates(CurrenciesOf(early));
+  }
   double exchange_rate = 0;
   if (Error error = prices.GetFiatExchangeRate(&exchange_rate); !error.ok()) return error;
   store::Wallet wallet;
   if (Error error = wallet.GetFromJsonFile(); !error.ok()) return error;
 
-  std::vector<std::string> currencies;
-  for (const auto& holding : wallet.holdings) currencies.push_back(holding.first);
+  const std::vector<std::string> currencies = CurrenciesOf(wallet);
   // The price source calls back on this thread, one answer at a time, so
   // the running total needs no lock. It grows in the order the answers
   // arrive, which can change its lowest bits from run to run.

@@ -25,9 +25,12 @@ struct ReportSettings {
 };
 
 // The default action. Without a token, prints the welcome text and touches
-// nothing else. Otherwise greets the user by the local hour, gets the fiat
-// rate from `prices`, loads the wallet file, prices every holding at once
-// and prints each holding's line as its price arrives, then the total and
+// nothing else. Otherwise greets the user by the local hour and gets the
+// fiat rate from `prices`, while the prices of the holdings in the wallet
+// file, if it can be read, are already on their way. Once the rate has
+// come, loads the wallet file afresh (creating it when missing), prices
+// every holding in it and prints each holding's line as its price arrives
+// (prices that came before the rate count from then), then the total and
 // the change since the last report, and records the new total and time in
 // the profile file (see Profile::SaveLastChecked; a failed save is not
 // reported). The first failure of the rate, the wallet or a price lookup is

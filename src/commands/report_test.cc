@@ -228,6 +228,53 @@ TEST(ReportTest, AFailureReturnsItsErrorKeepsWhatWasPrintedAndSavesNothing) {
   }
 }
 
+TEST(ReportTest, AsksForThePricesOfTheWalletAsItStandsWhileTheRateIsAwaited) {
+  const struct {
+    const char* name;
+    const char* wallet_text;  // nullptr: no wallet file
+    std::vector<std::string> calls;
+    std::vector<std::string> prefetched;
+  } cases[] = {
+      {"readable wallet", R"({"BTC":0.5,"ETH":2})", {"prefetch", "rate", "rates"}, {"BTC", "ETH"}},
+      // Nothing is created before the rate, and a wallet that cannot be
+      // read fails as before: after the rate.
+      {"no wallet file", nullptr, {"rate"}, {}},
+      {"unreadable wallet", R"({"BTC":)", {"rate"}, {}},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    Scenario scenario;
+    fs::remove(scenario.home().WalletPath());
+    if (test.wallet_text != nullptr) {
+      TestHome::Write(scenario.home().WalletPath(), test.wallet_text);
+    }
+    bool wallet_existed_during_the_rate = true;
+    scenario.prices.while_rate_awaited = [&] {
+      wallet_existed_during_the_rate = fs::exists(scenario.home().WalletPath());
+    };
+    (void)scenario.Run();
+    EXPECT_EQ(scenario.prices.calls, test.calls);
+    EXPECT_EQ(scenario.prices.prefetched, test.prefetched);
+    EXPECT_EQ(wallet_existed_during_the_rate, test.wallet_text != nullptr);
+  }
+}
+
+TEST(ReportTest, ValuesTheWalletAsItStandsOnceTheRateHasCome) {
+  Scenario scenario;
+  scenario.prices.rates["DOGE"] = {"DOGE", 0.1};
+  scenario.prices.while_rate_awaited = [&] {
+    TestHome::Write(scenario.home().WalletPath(), R"({"BTC":1,"DOGE":1000})");
+  };
+  ASSERT_TRUE(scenario.Run().ok());
+  EXPECT_EQ(scenario.prices.prefetched, (std::vector<std::string>{"BTC", "ETH"}));
+  EXPECT_EQ(scenario.prices.asked, (std::vector<std::string>{"BTC", "DOGE"}));
+  EXPECT_EQ(scenario.Output(),
+            BannerLine() + kGreeting + "You have £24000.00 worth of BTC (24000.00000 per BTC)\n" +
+                "You have £80.00 worth of DOGE (0.08000 per DOGE)\n" +
+                "\nTotal: £24080.00 at 14:03:07\n"
+                "This is £10080.00 (72.00%) more than when you last checked at 09:15:00\n");
+}
+
 TEST(ReportTest, KeepsWhatAnotherRunSavedWhileThePricesWereAwaited) {
   Scenario scenario;
   scenario.prices.while_waiting = [&scenario] {

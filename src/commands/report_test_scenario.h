@@ -28,8 +28,15 @@ inline Timestamp At(const std::string& rfc3339) {
 // calling thread as the real source does.
 class FakePriceSource : public prices::PriceSource {
  public:
+  void PrefetchRates(const std::vector<std::string>& currencies) override {
+    calls.push_back("prefetch");
+    prefetched = currencies;
+  }
+
   Error GetFiatExchangeRate(double* rate) override {
+    calls.push_back("rate");
     ++fiat_calls;
+    if (while_rate_awaited) while_rate_awaited();
     if (!exchange_rate_error.ok()) return exchange_rate_error;
     *rate = exchange_rate;
     return Error();
@@ -37,6 +44,7 @@ class FakePriceSource : public prices::PriceSource {
 
   Error GetRates(const std::vector<std::string>& currencies,
                  const prices::RateArrived& rate_arrived) override {
+    calls.push_back("rates");
     asked = currencies;
     if (while_waiting) while_waiting();
     for (const std::string& currency : answer_order.empty() ? currencies : answer_order) {
@@ -52,9 +60,12 @@ class FakePriceSource : public prices::PriceSource {
   std::vector<std::string> answer_order;
   std::string failing_currency;
   Error lookup_error;
+  std::function<void()> while_rate_awaited;  // what other runs do while the rate is awaited
   std::function<void()> while_waiting;  // what other runs do while the prices are awaited
   int fiat_calls = 0;
+  std::vector<std::string> prefetched;
   std::vector<std::string> asked;
+  std::vector<std::string> calls;  // "prefetch", "rate", "rates", in order
 };
 
 // Ada's profile and wallet on disk, ready for a report: GBP, a

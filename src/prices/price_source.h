@@ -26,12 +26,20 @@ class PriceSource {
  public:
   virtual ~PriceSource() = default;
 
+  // Starts looking up `currencies` ahead of GetRates, so that their answers
+  // are on their way while the exchange rate is. What arrives before
+  // GetRates asks for it is held there, unseen until then.
+  virtual void PrefetchRates(const std::vector<std::string>& currencies) = 0;
+
   // Units of the base currency in the profile file that one US dollar buys.
   virtual Error GetFiatExchangeRate(double* rate) = 0;
 
   // Looks up every code at once. `rate_arrived` runs on the calling thread,
   // once per code, in the order the answers arrive. The first lookup that
   // fails ends the call with its error; no further `rate_arrived` follows.
+  // Answers and failures held from PrefetchRates count first, in the order
+  // they came, as though they came now; those of codes not asked for here
+  // are dropped, and only codes not prefetched are asked for anew.
   virtual Error GetRates(const std::vector<std::string>& currencies,
                          const RateArrived& rate_arrived) = 0;
 };

@@ -46,6 +46,13 @@ ServicePriceSource::ServicePriceSource() : ServicePriceSource(text::WriteStandar
 ServicePriceSource::ServicePriceSource(std::function<void(std::string_view)> write_output)
     : write_output_(std::move(write_output)) {}
 
+void ServicePriceSource::PrefetchRates(const std::vector<std::string>& currencies) {
+  for (const std::string& currency : currencies) {
+    if (currency.size() < 3) return;
+  }
+  for (const std::string& currency : currencies) AskForRate(currency);
+}
+
 Error ServicePriceSource::GetFiatExchangeRate(double* rate) {
   *rate = 0;
   // The file, not the profile loaded at start-up, so that a change made to
@@ -76,6 +83,8 @@ Error ServicePriceSource::GetFiatExchangeRate(double* rate) {
   client_.Get(address, [&](const Error& request_failure, const HttpsAnswer& arrived) {
     failure = request_failure;
     answer = arrived;
+    // Prefetched prices still on their way carry on at GetRates.
+    client_.Pause();
   });
   client_.Run();
 
@@ -99,24 +108,52 @@ Error ServicePriceSource::GetRates(const std::vector<std::string>& currencies,
   for (const std::string& currency : currencies) {
     if (currency.size() < 3) return Error::Failure("currency must be 3 characters long");
   }
-  const std::string base = TickerApiBaseUrl();
-  Error first_failure;
-  for (const std::string& currency : currencies) {
-    Rate rate;
-    rate.Currency = ToUpper(currency);
-    const std::string address = base + "/api/ticker/" + PercentEncode(rate.Currency) + "/USD";
-    client_.Get(address, [this, &first_failure, &rate_arrived, currency, rate](
-                             const Error& failure, const HttpsAnswer& answer) mutable {
-      if (Error error = ReadTickerAnswer(failure, answer, &rate); !error.ok()) {
-        first_failure = std::move(error);
-        client_.Stop();
-        return;
-      }
-      rate_arrived(currency, rate);
-    });
+  wanted_ = std::set<std::string>(currencies.begin(), currencies.end());
+  std::vector<TickerResult> held = std::move(held_);
+  held_.clear();
+  std::set<std::string> answered;
+  for (TickerResult& result : held) {
+    if (wanted_.count(result.currency) == 0) continue;
+    if (!result.failure.ok()) return result.failure;
+    answered.insert(result.currency);
+    rate_arrived(result.currency, result.rate);
   }
+  for (const std::string& currency : currencies) {
+    if (answered.count(currency) == 0 && asked_.count(currency) == 0) AskForRate(currency);
+  }
+  rate_arrived_ = &rate_arrived;
+  first_failure_ = Error();
   client_.Run();
-  return first_failure;
+  rate_arrived_ = nullptr;
+  return first_failure_;
+}
+
+void ServicePriceSource::AskForRate(const std::string& currency) {
+  asked_.insert(currency);
+  Rate rate;
+  rate.Currency = ToUpper(currency);
+  const std::string address =
+      TickerApiBaseUrl() + "/api/ticker/" + PercentEncode(rate.Currency) + "/USD";
+  client_.Get(address, [this, currency, rate](const Error& failure,
+                                              const HttpsAnswer& answer) mutable {
+    Error error = ReadTickerAnswer(failure, answer, &rate);
+    TickerDone({currency, std::move(error), rate});
+  });
+}
+
+void ServicePriceSource::TickerDone(TickerResult result) {
+  asked_.erase(result.currency);
+  if (rate_arrived_ == nullptr) {
+    held_.push_back(std::move(result));
+    return;
+  }
+  if (wanted_.count(result.currency) == 0) return;  // sold off while the rate was awaited
+  if (!result.failure.ok()) {
+    first_failure_ = std::move(result.failure);
+    client_.Stop();
+    return;
+  }
+  (*rate_arrived_)(result.currency, result.rate);
 }
 
 }  // namespace vy::prices

@@ -2,6 +2,7 @@
 #define VY_PRICES_SERVICE_PRICE_SOURCE_H_
 
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,11 @@ class ServicePriceSource : public PriceSource {
   ServicePriceSource();
   explicit ServicePriceSource(std::function<void(std::string_view)> write_output);
 
+  // Queues the lookups on the client that the rate lookup runs, so that
+  // both services' connections are set up together. Prefetches nothing
+  // when a code is shorter than three bytes, which GetRates refuses.
+  void PrefetchRates(const std::vector<std::string>& currencies) override;
+
   Error GetFiatExchangeRate(double* rate) override;
 
   // A code shorter than three bytes fails the call before anything is sent.
@@ -36,8 +42,28 @@ class ServicePriceSource : public PriceSource {
                  const RateArrived& rate_arrived) override;
 
  private:
+  // The outcome of one ticker lookup.
+  struct TickerResult {
+    std::string currency;  // as the caller gave it
+    Error failure;
+    Rate rate;
+  };
+
+  // Queues the lookup of `currency`; its outcome goes to TickerDone.
+  void AskForRate(const std::string& currency);
+  void TickerDone(TickerResult result);
+
   HttpsClient client_;
   std::function<void(std::string_view)> write_output_;
+  // Codes whose lookup is queued or under way.
+  std::set<std::string> asked_;
+  // Outcomes that came before GetRates, in the order they came.
+  std::vector<TickerResult> held_;
+  // While GetRates runs: the codes it wants, where their prices go, and
+  // the first failure among them.
+  std::set<std::string> wanted_;
+  const RateArrived* rate_arrived_ = nullptr;
+  Error first_failure_;
 };
 
 }  // namespace vy::prices

@@ -27,6 +27,14 @@
 
 namespace vy::prices::testing {
 
+// One line of the double's timeline: a request arriving, or its answer
+// about to be sent.
+struct TimelineEvent {
+  double seconds;     // on the monotonic clock
+  std::string what;   // "arrived" or "answering"
+  std::string target; // path and query
+};
+
 // How the double answers one path.
 struct Route {
   int status = 200;
@@ -110,6 +118,7 @@ class PriceServicesDouble {
     json << "}";
     std::ofstream(directory_ + "/routes.json", std::ios::trunc) << json.str();
     std::ofstream(directory_ + "/log", std::ios::trunc).flush();
+    std::ofstream(directory_ + "/timeline", std::ios::trunc).flush();
   }
 
   // The request targets (path and query) received since SetRoutes.
@@ -118,6 +127,24 @@ class PriceServicesDouble {
     std::vector<std::string> lines;
     for (std::string line; std::getline(log, line);) lines.push_back(line);
     return lines;
+  }
+
+  // What happened since SetRoutes, in order.
+  std::vector<TimelineEvent> Timeline() const {
+    std::ifstream timeline(directory_ + "/timeline");
+    std::vector<TimelineEvent> events;
+    TimelineEvent event;
+    while (timeline >> event.seconds >> event.what >> event.target) events.push_back(event);
+    return events;
+  }
+
+  // When the first event of `what` for a target starting with `prefix`
+  // happened, or -1 when none did.
+  double FirstTime(const std::string& what, const std::string& prefix) const {
+    for (const TimelineEvent& event : Timeline()) {
+      if (event.what == what && event.target.rfind(prefix, 0) == 0) return event.seconds;
+    }
+    return -1;
   }
 
   // The most requests the double has ever been handling at one time.
@@ -184,7 +211,8 @@ class PriceServicesDouble {
     process_ = ChildProcess::Start({"python3", script, "--cert", directory_ + "/server.pem", "--key",
                                     directory_ + "/server.key", "--routes",
                                     directory_ + "/routes.json", "--log", directory_ + "/log",
-                                    "--stats", directory_ + "/stats"},
+                                    "--stats", directory_ + "/stats", "--timeline",
+                                   directory_ + "/timeline"},
                                    nullptr, {input[0], output[1], errors});
     close(errors);
     close(output[1]);

@@ -38,6 +38,14 @@ Error Wallet::GetFromJsonFile(const DirectoryLock& lock) {
   return Load(path, lock);
 }
 
+Error Wallet::PeekFromJsonFile() {
+  std::string path;
+  if (Error error = GetFileUrl("wallet", &path); !error.ok()) return error;
+  std::string text;
+  if (Error error = ReadWholeFile(path, &text); !error.ok()) return error;
+  return json::Read(text, &holdings);
+}
+
 Error Wallet::Load(const std::string& path, const DirectoryLock& lock) {
   std::string text;
   bool missing = false;

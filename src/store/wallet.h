@@ -22,6 +22,9 @@ struct Wallet {
   Error GetFromJsonFile();
   // The same, for a caller that holds the data-directory lock already.
   Error GetFromJsonFile(const DirectoryLock& lock);
+  // Fills the wallet from the wallet file and only reads it: a missing file
+  // is an error here and is not created.
+  Error PeekFromJsonFile();
 
   // Writes every entry, keys in byte order, over the file at `path`. An
   // amount that is NaN or infinite fails before anything is written.

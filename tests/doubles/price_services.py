@@ -19,6 +19,9 @@ Runs until its standard input ends, so it never outlives the test program.
 Every request target (path and query, as sent) is appended as one line to
 the log file, and the most requests ever handled at once is kept in the
 stats file, so a test can see what arrived and whether requests overlapped.
+The timeline file gets a line for each request as it arrives and as its
+answer is about to be sent: "<monotonic seconds> arrived|answering
+<target>", so a test can see what reached the double before what.
 """
 
 import argparse
@@ -35,17 +38,24 @@ HOP = re.compile(r"^/hop/(\d+)(/.*)$")
 
 
 class State:
-    def __init__(self, log_path, stats_path):
+    def __init__(self, log_path, stats_path, timeline_path):
         self.lock = threading.Lock()
         self.log_path = log_path
         self.stats_path = stats_path
+        self.timeline_path = timeline_path
         self.in_flight = 0
         self.max_in_flight = 0
+
+    def event(self, what, target):
+        line = "%.6f %s %s\n" % (time.monotonic(), what, target)
+        with open(self.timeline_path, "a", encoding="utf-8", errors="surrogateescape") as timeline:
+            timeline.write(line)
 
     def arrived(self, target):
         with self.lock:
             with open(self.log_path, "a", encoding="utf-8", errors="surrogateescape") as log:
                 log.write(target + "\n")
+            self.event("arrived", target)
             self.in_flight += 1
             self.max_in_flight = max(self.max_in_flight, self.in_flight)
             with open(self.stats_path, "w", encoding="utf-8") as stats:
@@ -84,6 +94,8 @@ def make_handler(routes_path, state):
                 self.send(404, b"no route\n")
                 return
             time.sleep(route.get("delay_ms", 0) / 1000)
+            with state.lock:
+                state.event("answering", self.path)
             if hops < route.get("redirects", 0):
                 self.send_response(302)
                 self.send_header("Location", "/hop/%d%s" % (hops + 1, original))
@@ -140,12 +152,12 @@ class TlsServer(http.server.ThreadingHTTPServer):
 
 def main():
     parser = argparse.ArgumentParser()
-    for name in ("--cert", "--key", "--routes", "--log", "--stats"):
+    for name in ("--cert", "--key", "--routes", "--log", "--stats", "--timeline"):
         parser.add_argument(name, required=True)
     arguments = parser.parse_args()
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(arguments.cert, arguments.key)
-    state = State(arguments.log, arguments.stats)
+    state = State(arguments.log, arguments.stats, arguments.timeline)
     server = TlsServer(("127.0.0.1", 0), make_handler(arguments.routes, state), context)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     print(server.server_address[1], flush=True)
