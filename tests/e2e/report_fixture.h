@@ -1,0 +1,98 @@
+#ifndef VY_TESTS_E2E_REPORT_FIXTURE_H_
+#define VY_TESTS_E2E_REPORT_FIXTURE_H_
+
+// For the report's end-to-end tests: a home with a data directory, the
+// HTTPS double of both price services answering Ada's usual prices, and
+// runs of the report against it.
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "harness.h"
+#include "prices/test_price_services.h"
+
+namespace vy::e2e {
+
+using prices::testing::PriceServicesDouble;
+using prices::testing::Route;
+
+inline constexpr char kBanner[] =
+    "\n"
+    "\t\t\t ___      ___   ___    ___ \n"
+    "\t\t\t|\\  \\    /  /| |\\  \\  /  /|\n"
+    "\t\t\t\\ \\  \\  /  / / \\ \\  \\/  / /\n"
+    "\t\t\t \\ \\  \\/  / /   \\ \\    /_/ \n"
+    "\t\t\t  \\ \\    / /     \\ \\  \\    \n"
+    "\t\t\t   \\ \\__/ /       \\ \\__\\   \n"
+    "\t\t\t    \\|__|/         \\|__|   \n"
+    "\t\t\t\n";
+
+// Tomorrow's date in UTC: late enough for the doubles' fresh certificates
+// to be valid already, early enough for them to be valid still.
+inline std::string Tomorrow() {
+  const std::time_t tomorrow = std::time(nullptr) + 24 * 60 * 60;
+  std::tm civil{};
+  gmtime_r(&tomorrow, &civil);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &civil);
+  return text;
+}
+
+class ReportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directory(home_.DataDirectory());
+    services_.SetRoutes({
+        {"/v3/latest",
+         Route::Answer(R"({"meta":{"last_updated_at":"2024-03-05T23:59:59Z"},)"
+                       R"("data":{"GBP":{"code":"GBP","value":0.8}}})")},
+        {"/api/ticker/BTC/USD", Route::Answer(R"({"ask":30000,"bid":29990})")},
+        {"/api/ticker/ETH/USD", Route::Answer(R"({"ask":2000})")},
+    });
+  }
+
+  void WriteProfile(const std::string& last_amount) {
+    WriteFile(home_.ProfilePath(),
+              R"({"name":"Ada","token":"a&b+c","baseCurrency":"GBP",)"
+              R"("lastCheckedTime":"2024-03-05T09:15:00+01:00","lastCheckedAmount":)" +
+                  last_amount + "}");
+  }
+
+  std::map<std::string, std::optional<std::string>> Environment() const {
+    return {{"HOME", home_.path()},
+            {"SSL_CERT_FILE", services_.AuthorityFile()},
+            {"VY_FIAT_API_BASE_URL", services_.BaseUrl()},
+            {"VY_TICKER_API_BASE_URL", services_.BaseUrl()}};
+  }
+
+  RunResult RunReport() { return RunVy({}, Environment()); }
+
+  // Runs `vy` with its wall clock stopped at 14:03:07 UTC tomorrow; time-outs
+  // keep the real monotonic clock. The clock library is preloaded on its
+  // own, without the faketime wrapper, whose shared semaphores a killed run
+  // leaves behind.
+  RunResult RunReportAtFixedTime() {
+#ifdef VY_FAKETIME_LIBRARY
+    auto environment = Environment();
+    environment["LD_PRELOAD"] = VY_FAKETIME_LIBRARY;
+    environment["FAKETIME"] = tomorrow_ + " 14:03:07";
+    environment["FAKETIME_DONT_FAKE_MONOTONIC"] = "1";
+    return RunVy({}, environment);
+#else
+    return RunResult();
+#endif
+  }
+
+  const std::string tomorrow_ = Tomorrow();
+  TemporaryHome home_;
+  PriceServicesDouble services_;
+};
+
+}  // namespace vy::e2e
+
+#endif  // VY_TESTS_E2E_REPORT_FIXTURE_H_
