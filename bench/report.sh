@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Wall time, CPU time and peak memory of the portfolio report for 1, 50 and
-# 500 holdings, every answer delayed 100 ms by local HTTPS doubles of the two
-# services, side by side with the ideal (the fiat delay plus one ticker
-# delay) and with `curl --parallel` fetching the same addresses through the
-# same doubles, served by nginx over HTTP/2.
+# 500 holdings against local HTTPS doubles of the two services, two hosts
+# served by nginx over TLS and HTTP/2, each answer after a delay: the fiat
+# service's and the ticker service's, 100 ms each, then 150 and 50 ms, then
+# 50 and 150 ms. Side by side with the ideal (the slower of the two delays,
+# as both services are asked at once) and with `curl --parallel` fetching
+# the same addresses through the same doubles.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/tools/setup.sh" >&2
 binary=$(bash "$root/tools/build.sh")
-delay_ms=${VY_BENCH_DELAY_MS:-100}
+delay_pairs=${VY_BENCH_DELAYS:-"100/100 150/50 50/150"}  # fiat/ticker, in ms
 runs=${VY_BENCH_RUNS:-9}
 
 work=$(mktemp -d)
@@ -28,11 +30,31 @@ printf 'subjectAltName=IP:127.0.0.1,DNS:localhost\n' > "$work/san.ext"
 openssl x509 -req -in "$work/server.csr" -CA "$work/ca.pem" -CAkey "$work/ca.key" \
   -CAcreateserial -days 2 -extfile "$work/san.ext" -out "$work/server.pem" 2>/dev/null
 
-# The doubles: nginx answers both services over TLS and HTTP/2 (as the real
-# services do), each answer after the delay, from its echo module.
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+# The doubles: nginx answers each service on a port of its own, one pair
+# of ports per pair of delays, each answer after its delay, from its echo
+# module.
+free_port() {
+  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+seconds() { awk -v d="$1" 'BEGIN { print d / 1000 }'; }
+server() {  # port, location, delay in ms, answer
+  cat <<CONF
+  server {
+    listen 127.0.0.1:$1 ssl http2;
+    ssl_certificate $work/server.pem;
+    ssl_certificate_key $work/server.key;
+    default_type application/json;
+    location $2 {
+      echo_sleep $(seconds "$3");
+      echo '$4';
+    }
+  }
+CONF
+}
+declare -A fiat_port ticker_port
 mkdir -p "$work/nginx"
-cat > "$work/nginx.conf" <<CONF
+{
+  cat <<CONF
 load_module /usr/lib/nginx/modules/ngx_http_echo_module.so;
 daemon off;
 master_process off;
@@ -48,32 +70,26 @@ http {
   uwsgi_temp_path $work/nginx;
   scgi_temp_path $work/nginx;
   http2_max_concurrent_streams 1000;
-  server {
-    listen 127.0.0.1:$port ssl http2;
-    ssl_certificate $work/server.pem;
-    ssl_certificate_key $work/server.key;
-    default_type application/json;
-    location = /v3/latest {
-      echo_sleep $(awk -v d="$delay_ms" 'BEGIN { print d / 1000 }');
-      echo '{"data":{"GBP":{"code":"GBP","value":0.8}}}';
-    }
-    location ~ ^/api/ticker/C[0-9]+/USD\$ {
-      echo_sleep $(awk -v d="$delay_ms" 'BEGIN { print d / 1000 }');
-      echo '{"ask":1000.5}';
-    }
-  }
-}
 CONF
+  for pair in $delay_pairs; do
+    fiat_port[$pair]=$(free_port)
+    ticker_port[$pair]=$(free_port)
+    server "${fiat_port[$pair]}" "= /v3/latest" "${pair%/*}" '{"data":{"GBP":{"code":"GBP","value":0.8}}}'
+    server "${ticker_port[$pair]}" "~ ^/api/ticker/C[0-9]+/USD\$" "${pair#*/}" '{"ask":1000.5}'
+  done
+  echo "}"
+} > "$work/nginx.conf"
 nginx -c "$work/nginx.conf" -p "$work/nginx" &
 double_pid=$!
-for _ in $(seq 100); do
-  curl --silent --cacert "$work/ca.pem" -o /dev/null "https://127.0.0.1:$port/v3/latest" && break
-  sleep 0.1
+for pair in $delay_pairs; do
+  for _ in $(seq 100); do
+    curl --silent --cacert "$work/ca.pem" -o /dev/null \
+      "https://127.0.0.1:${fiat_port[$pair]}/v3/latest" && break
+    sleep 0.1
+  done
 done
-base="https://127.0.0.1:$port"
 
 export SSL_CERT_FILE="$work/ca.pem"
-export VY_FIAT_API_BASE_URL="$base" VY_TICKER_API_BASE_URL="$base"
 export HOME="$work/home"
 mkdir -p "$HOME"
 "$binary" set token bench-token >/dev/null
@@ -96,27 +112,36 @@ print(f"{statistics.median(walls):.3f} {statistics.median(cpus):.3f} {int(statis
 PY
 }
 
-ideal=$(awk -v d="$delay_ms" 'BEGIN { printf "%.3f", 2 * d / 1000 }')
-printf '%-9s %-7s | %-8s %-6s %-8s %-9s | %-8s %-8s %-9s\n' holdings ideal \
-  "vy wall" "/ideal" "vy cpu" "vy peak" "curl wall" "curl cpu" "curl peak"
-for holdings in 1 50 500; do
-  wallet="{"
-  : > "$work/urls"
-  printf 'url = "%s/v3/latest?base_currency=USD&apikey=bench-token&currencies=GBP"\noutput = "/dev/null"\n' \
-    "$base" >> "$work/urls"
-  for i in $(seq 1 "$holdings"); do
-    code=$(printf 'C%04d' "$i")
-    wallet+="\"$code\":1,"
-    printf 'url = "%s/api/ticker/%s/USD"\noutput = "/dev/null"\n' "$base" "$code" >> "$work/urls"
-  done
-  printf '%s}' "${wallet%,}" > "$HOME/vy/wallet.json"
+printf '%-9s %-9s %-7s | %-8s %-6s %-8s %-9s | %-9s %-8s %-9s | %-7s\n' delays holdings ideal \
+  "vy wall" "/ideal" "vy cpu" "vy peak" "curl wall" "curl cpu" "curl peak" "vy/curl"
+for pair in $delay_pairs; do
+  fiat_delay=${pair%/*} ticker_delay=${pair#*/}
+  ideal=$(awk -v f="$fiat_delay" -v t="$ticker_delay" \
+    'BEGIN { printf "%.3f", (f > t ? f : t) / 1000 }')
+  fiat_base="https://127.0.0.1:${fiat_port[$pair]}"
+  ticker_base="https://127.0.0.1:${ticker_port[$pair]}"
+  export VY_FIAT_API_BASE_URL="$fiat_base" VY_TICKER_API_BASE_URL="$ticker_base"
+  for holdings in 1 50 500; do
+    wallet="{"
+    : > "$work/urls"
+    printf 'url = "%s/v3/latest?base_currency=USD&apikey=bench-token&currencies=GBP"\noutput = "/dev/null"\n' \
+      "$fiat_base" >> "$work/urls"
+    for i in $(seq 1 "$holdings"); do
+      code=$(printf 'C%04d' "$i")
+      wallet+="\"$code\":1,"
+      printf 'url = "%s/api/ticker/%s/USD"\noutput = "/dev/null"\n' "$ticker_base" "$code" \
+        >> "$work/urls"
+    done
+    printf '%s}' "${wallet%,}" > "$HOME/vy/wallet.json"
 
-  read -r vy_wall vy_cpu vy_peak < <(measure "$binary")
-  read -r curl_wall curl_cpu curl_peak < <(measure curl --silent --parallel \
-    --parallel-max 1000 --parallel-immediate --cacert "$work/ca.pem" --config "$work/urls")
-  ratio=$(awk -v w="$vy_wall" -v i="$ideal" 'BEGIN { printf "%.2f", w / i }')
-  printf '%-9s %-7s | %-8s %-6s %-8s %-9s | %-8s %-8s %-9s\n' "$holdings" "${ideal}s" \
-    "${vy_wall}s" "$ratio" "${vy_cpu}s" "${vy_peak}KiB" "${curl_wall}s" "${curl_cpu}s" \
-    "${curl_peak}KiB"
+    read -r vy_wall vy_cpu vy_peak < <(measure "$binary")
+    read -r curl_wall curl_cpu curl_peak < <(measure curl --silent --parallel \
+      --parallel-max 1000 --parallel-immediate --cacert "$work/ca.pem" --config "$work/urls")
+    ratio=$(awk -v w="$vy_wall" -v i="$ideal" 'BEGIN { printf "%.2f", w / i }')
+    versus=$(awk -v v="$vy_wall" -v c="$curl_wall" 'BEGIN { printf "%.2f", v / c }')
+    printf '%-9s %-9s %-7s | %-8s %-6s %-8s %-9s | %-9s %-8s %-9s | %-7s\n' "$pair" "$holdings" \
+      "${ideal}s" "${vy_wall}s" "$ratio" "${vy_cpu}s" "${vy_peak}KiB" "${curl_wall}s" \
+      "${curl_cpu}s" "${curl_peak}KiB" "$versus"
+  done
 done
-echo "(medians of $runs runs; the ideal is the fiat delay plus one ticker delay)"
+echo "(delays fiat/ticker in ms; medians of $runs runs; the ideal is the slower delay)"
