@@ -14,8 +14,8 @@
 namespace vy::prices {
 
 // Prices from the two web services (see services.h for where they live),
-// asked over one HttpsClient, so that all ticker lookups of a report run at
-// once on one event loop and share connections.
+// asked over one HttpsClient, so that the rate lookup and all ticker
+// lookups of a report run at once on one event loop and share connections.
 //
 // The fiat rate is looked up with the token and base currency of the
 // profile file as it is on disk now. A lookup never turns an unusable
