@@ -125,23 +125,23 @@ TEST_F(EarlyPricesTest, APriceThatFailsBeforeTheRateFailsTheRunOnlyOnceTheRateHa
 TEST_F(EarlyPricesTest, CountsWhatIsBoughtAndSoldWhileTheRateIsAwaited) {
   const struct {
     const char* name;
+    const char* wallet;
     std::vector<std::vector<std::string>> meanwhile;  // commands run while the rate is awaited
     std::string lines;
   } cases[] = {
-      {"bought more of one coin and a new one",
+      {"bought more of one coin and a new one", R"({"BTC":0.5})",
        {{"buy", "0.5", "btc"}, {"buy", "1", "eth"}},
        "You have \xC2\xA3" "24000.00 worth of BTC (24000.00000 per BTC)\n"
        "You have \xC2\xA3" "1600.00 worth of ETH (1600.00000 per ETH)\n"
        "\nTotal: \xC2\xA3" "25600.00 at 14:03:07\n"},
-      {"sold one off", {{"sell", "--all", "eth"}},
+      {"sold one off", R"({"BTC":0.5,"ETH":2})", {{"sell", "--all", "eth"}},
        "You have \xC2\xA3" "12000.00 worth of BTC (24000.00000 per BTC)\n"
        "\nTotal: \xC2\xA3" "12000.00 at 14:03:07\n"},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
     WriteProfile("0");
-    WriteFile(home_.WalletPath(), test.meanwhile.size() == 2 ? R"({"BTC":0.5})"
-                                                             : R"({"BTC":0.5,"ETH":2})");
+    WriteFile(home_.WalletPath(), test.wallet);
     DelayTheRate(1500);
     RunResult report;
     std::thread run([&] { report = RunReport(); });
