@@ -1,15 +1,8 @@
 #include "base/heap_prefault.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VY_OWN_MALLOC 1
@@ -19,9 +12,21 @@
 #endif
 #endif
 
+// Only glibc's own malloc on Linux can be asked for this: glibc 2.33 or
+// later for mallinfo2, and headers from Linux 5.14 or later for
+// MADV_POPULATE_WRITE. Elsewhere only the fallback at the end compiles.
+#if defined(__linux__) && defined(__GLIBC__) && !defined(VY_OWN_MALLOC)
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#if __GLIBC_PREREQ(2, 33) && defined(MADV_POPULATE_WRITE)
+#define VY_PREFAULT_HEAP 1
+#endif
+#endif
+
 namespace vy {
 
-#if defined(__GLIBC__) && defined(MADV_POPULATE_WRITE) && !defined(VY_OWN_MALLOC)
+#if defined(VY_PREFAULT_HEAP)
 
 namespace {
 

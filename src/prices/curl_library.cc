@@ -7,7 +7,15 @@
 namespace vy::prices {
 namespace {
 
+// The name under which the system's loader finds libcurl's current
+// interface: its soname on Linux and the BSDs that keep curl's numbering.
+#if defined(__APPLE__)
+constexpr char kLibraryName[] = "libcurl.4.dylib";
+#elif defined(__OpenBSD__)
+constexpr char kLibraryName[] = "libcurl.so";
+#else
 constexpr char kLibraryName[] = "libcurl.so.4";
+#endif
 
 struct LoadResult {
   CurlLibrary library{};

@@ -27,10 +27,10 @@ struct CurlLibrary {
   const char* (*multi_strerror)(CURLMcode);
 };
 
-// Opens "libcurl.so.4" and initialises it, once per process; later calls
-// return the same table. Returns null and sets `*failure` (when given) to
-// why the library cannot be used. Thread-safe. The library stays loaded
-// until the process ends.
+// Opens libcurl ("libcurl.so.4" on Linux) and initialises it, once per
+// process; later calls return the same table. Returns null and sets
+// `*failure` (when given) to why the library cannot be used. Thread-safe.
+// The library stays loaded until the process ends.
 const CurlLibrary* LoadCurlLibrary(std::string* failure);
 
 // Whether this process has opened the library yet; for tests of start-up.
