@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds vy (release, warnings as errors) into build/ and prints the binary's path.
+# Builds vy (release) into build/ and prints the binary's path.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null

@@ -1,0 +1,34 @@
+# Debian's usual hardening for every build: a stack protector, format
+# checks, fortified library calls, position-independent executables and a
+# read-only relocation table resolved at start (full RELRO). Each flag is
+# checked first, so a tool chain without one still builds.
+include(CheckCXXCompilerFlag)
+include(CheckLinkerFlag)
+include(CheckPIESupported)
+
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+check_pie_supported(LANGUAGES CXX)
+
+add_compile_options(-Wformat -Werror=format-security)
+foreach(flag -fstack-protector-strong -fstack-clash-protection -fcf-protection)
+  string(MAKE_C_IDENTIFIER "VY_HAS${flag}" result)
+  check_cxx_compiler_flag(${flag} ${result})
+  if(${result})
+    add_compile_options(${flag})
+  endif()
+endforeach()
+
+# Fortified calls need the optimiser, and under the sanitizers they would
+# take copies out of AddressSanitizer's sight. Undefined first, since some
+# compilers define their own level.
+if(NOT VY_SANITIZE AND NOT VY_FUZZ)
+  add_compile_options($<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE>
+                      $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)
+endif()
+
+foreach(flag relro now)
+  check_linker_flag(CXX "LINKER:-z,${flag}" VY_HAS_LINKER_${flag})
+  if(VY_HAS_LINKER_${flag})
+    add_link_options("LINKER:-z,${flag}")
+  endif()
+endforeach()
