@@ -11,27 +11,6 @@ namespace {
 constexpr char kHelpCommandArguments[] = "[command]";
 constexpr char kHelpOptionUsage[] = "show help";
 
-std::vector<ListedEntry> CommandListing(const std::vector<Command>& commands) {
-  std::vector<ListedEntry> listing;
-  for (const Command* command : WithHelpCommand(commands)) {
-    listing.push_back({CommandNamesText(command->name, command->aliases), command->usage});
-  }
-  return listing;
-}
-
-// The program's own options have no usage text and show their default; the
-// help option shows its usage text alone.
-std::vector<ListedEntry> OptionListing(const std::vector<std::string>& options) {
-  std::vector<ListedEntry> listing;
-  for (const std::string& option : options) {
-    listing.push_back({OptionNamesText(option, {}), OptionDescription("", "false")});
-  }
-  const OptionNames help = WithHelpOption({}).back();
-  listing.push_back(
-      {OptionNamesText(help.name, help.aliases), OptionDescription(kHelpOptionUsage, {})});
-  return listing;
-}
-
 }  // namespace
 
 const Command& HelpCommand() {
@@ -62,6 +41,27 @@ std::vector<OptionNames> WithHelpOption(const std::vector<std::string>& options)
   for (const std::string& option : options) result.push_back({option, {}});
   result.push_back({kHelpOptionName, {"h"}});
   return result;
+}
+
+std::vector<ListedEntry> CommandListing(const std::vector<Command>& commands) {
+  std::vector<ListedEntry> listing;
+  for (const Command* command : WithHelpCommand(commands)) {
+    listing.push_back({CommandNamesText(command->name, command->aliases), command->usage});
+  }
+  return listing;
+}
+
+// The program's own options have no usage text and show their default; the
+// help option shows its usage text alone.
+std::vector<ListedEntry> OptionListing(const std::vector<std::string>& options) {
+  std::vector<ListedEntry> listing;
+  for (const std::string& option : options) {
+    listing.push_back({OptionNamesText(option, {}), OptionDescription("", "false")});
+  }
+  const OptionNames help = WithHelpOption({}).back();
+  listing.push_back(
+      {OptionNamesText(help.name, help.aliases), OptionDescription(kHelpOptionUsage, {})});
+  return listing;
 }
 
 const Command* FindCommand(const std::vector<const Command*>& commands, std::string_view word) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "cli/help_screen.h"
 #include "cli/option_reader.h"
 
 namespace vy::cli {
@@ -28,6 +29,14 @@ std::vector<const Command*> WithHelpCommand(const std::vector<Command>& commands
 
 // The options of a level, in order: `options`, then the help option.
 std::vector<OptionNames> WithHelpOption(const std::vector<std::string>& options);
+
+// The COMMANDS listing of a level's help screens: `commands` with the help
+// command, each as its names text and usage text.
+std::vector<ListedEntry> CommandListing(const std::vector<Command>& commands);
+
+// The OPTIONS listing of a level's help screens: `options` with the help
+// option, each as its names text and description.
+std::vector<ListedEntry> OptionListing(const std::vector<std::string>& options);
 
 // The first command whose name or one of whose aliases is `word`, or null.
 const Command* FindCommand(const std::vector<const Command*>& commands, std::string_view word);

@@ -15,11 +15,13 @@ std::string FromEnvironmentOr(const char* name, const char* fallback) {
 const char kFiatApiBaseUrl[] = "https://api.currencyapi.com";
 const char kFiatApiSignUpUrl[] = "https://app.currencyapi.com/register";
 const char kTickerApiBaseUrl[] = "https://cex.io";
+const char kFiatApiBaseUrlSetting[] = "VY_FIAT_API_BASE_URL";
+const char kTickerApiBaseUrlSetting[] = "VY_TICKER_API_BASE_URL";
 
-std::string FiatApiBaseUrl() { return FromEnvironmentOr("VY_FIAT_API_BASE_URL", kFiatApiBaseUrl); }
+std::string FiatApiBaseUrl() { return FromEnvironmentOr(kFiatApiBaseUrlSetting, kFiatApiBaseUrl); }
 
 std::string TickerApiBaseUrl() {
-  return FromEnvironmentOr("VY_TICKER_API_BASE_URL", kTickerApiBaseUrl);
+  return FromEnvironmentOr(kTickerApiBaseUrlSetting, kTickerApiBaseUrl);
 }
 
 }  // namespace vy::prices

@@ -14,11 +14,14 @@ extern const char kFiatApiSignUpUrl[];
 // The crypto ticker service's base address (scheme and host, no path).
 extern const char kTickerApiBaseUrl[];
 
+// The environment variables that name other base addresses.
+extern const char kFiatApiBaseUrlSetting[];    // VY_FIAT_API_BASE_URL
+extern const char kTickerApiBaseUrlSetting[];  // VY_TICKER_API_BASE_URL
+
 // The base addresses in use: the values above, unless the environment names
-// another with VY_FIAT_API_BASE_URL or VY_TICKER_API_BASE_URL (set and not
-// empty), which lets tests put local doubles of the services in their
-// place. Read afresh on every call. Thread-safe as long as nothing changes
-// the environment meanwhile.
+// another in the settings above (set and not empty), which lets tests put
+// local doubles of the services in their place. Read afresh on every call.
+// Thread-safe as long as nothing changes the environment meanwhile.
 std::string FiatApiBaseUrl();
 std::string TickerApiBaseUrl();
 

@@ -1,0 +1,27 @@
+#ifndef VY_DOCS_COMPLETION_SCRIPTS_H_
+#define VY_DOCS_COMPLETION_SCRIPTS_H_
+
+#include <string>
+#include <vector>
+
+#include "docs/completion_levels.h"
+
+namespace vy::docs {
+
+// Completion scripts for three shells, each holding the levels as data and
+// one small walk over the words typed so far that reads them as vy does:
+// options first at each level ("--" ends them), then a command word that
+// leads one level down; any other word is an argument, after which nothing
+// more is offered. A word starting with "-" where options may stand is
+// completed among the level's options, any other among its commands.
+
+// For bash-completion: share/bash-completion/completions/vy.
+std::string BashCompletion(const std::vector<CompletionLevel>& levels);
+// For zsh's completion system: share/zsh/site-functions/_vy.
+std::string ZshCompletion(const std::vector<CompletionLevel>& levels);
+// For fish: share/fish/vendor_completions.d/vy.fish.
+std::string FishCompletion(const std::vector<CompletionLevel>& levels);
+
+}  // namespace vy::docs
+
+#endif  // VY_DOCS_COMPLETION_SCRIPTS_H_

@@ -1,0 +1,325 @@
+#include "docs/manual_page.h"
+
+#include <cctype>
+#include <map>
+#include <set>
+
+#include "cli/level.h"
+#include "prices/services.h"
+
+namespace vy::docs {
+namespace {
+
+// What mandoc's lint allows for a line of text.
+constexpr std::size_t kLineLimit = 80;
+
+// "e.g." ends no sentence. `dot` is the index of the full stop.
+bool EndsInAbbreviation(const std::string& text, std::size_t dot) {
+  for (const char* abbreviation : {"e.g.", "i.e."}) {
+    const std::size_t length = std::char_traits<char>::length(abbreviation);
+    if (dot + 1 >= length && text.compare(dot + 1 - length, length, abbreviation) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A command of the page: its names and help texts from the table, and its note.
+struct Entry {
+  std::string full_name;  // below vy
+  const cli::Command* command;
+  const CommandNote* note;
+};
+
+// The commands in the order of the help screens, depth first, each
+// command's help command left to the one at the top.
+void Flatten(const std::vector<cli::Command>& commands, const std::string& parent,
+             std::vector<std::pair<std::string, const cli::Command*>>* flat) {
+  for (const cli::Command& command : commands) {
+    const std::string full_name = parent.empty() ? command.name : parent + " " + command.name;
+    flat->emplace_back(full_name, &command);
+    Flatten(command.subcommands, full_name, flat);
+  }
+}
+
+Error MatchNotes(const cli::Application& application, const std::vector<CommandNote>& notes,
+                 std::vector<Entry>* entries) {
+  std::vector<std::pair<std::string, const cli::Command*>> flat;
+  Flatten(application.commands, "", &flat);
+  flat.emplace_back(cli::HelpCommand().name, &cli::HelpCommand());
+  std::map<std::string, const CommandNote*> by_name;
+  for (const CommandNote& note : notes) by_name[note.full_name] = &note;
+  for (const auto& [full_name, command] : flat) {
+    auto found = by_name.find(full_name);
+    if (found == by_name.end()) return Error::Failure("no note on the command " + full_name);
+    const CommandNote* note = found->second;
+    by_name.erase(found);
+    std::set<std::string> noted;
+    for (const auto& [option, text] : note->options) noted.insert(option);
+    for (const std::string& option : command->options) {
+      if (noted.erase(option) == 0) {
+        return Error::Failure("no note on the option " + option + " of " + full_name);
+      }
+    }
+    if (!noted.empty()) {
+      return Error::Failure("a note on " + full_name + " names the option " + *noted.begin() +
+                            ", which it does not have");
+    }
+    entries->push_back({full_name, command, note});
+  }
+  if (!by_name.empty()) {
+    return Error::Failure("a note names the command " + by_name.begin()->first +
+                          ", which the table does not have");
+  }
+  return Error();
+}
+
+// "`--set`": an option's word as the user types it.
+std::string Typed(const std::string& text) { return "`" + text + "`"; }
+
+// "--help, -h" from a listing, each name marked.
+std::string MarkedNames(const std::string& names_text) {
+  std::string marked;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = names_text.find(", ", start);
+    marked += Typed(names_text.substr(start, comma - start));
+    if (comma == std::string::npos) return marked;
+    marked += ", ";
+    start = comma + 2;
+  }
+}
+
+std::string Capitalised(std::string text) {
+  if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  return text;
+}
+
+// An entry of a .TP list: its tag line, then its text.
+std::string Item(const std::string& tag, const std::string& text) {
+  return ".TP\n" + Roff(tag) + "\n" + Roff(text) + "\n";
+}
+
+std::string Synopsis(const Entry& entry) {
+  std::string line = Typed("vy " + entry.full_name);
+  for (const std::string& option : entry.command->options)
+    line += " [" + Typed("--" + option) + "]";
+  if (!entry.note->arguments.empty()) line += " " + entry.note->arguments;
+  return line;
+}
+
+std::string CommandSection(const Entry& entry) {
+  std::string section = ".SS \"" + entry.full_name + "\"\n";
+  if (entry.command->action || cli::IsHelpCommand(*entry.command)) {
+    section += Roff(Synopsis(entry)) + "\n";
+    for (const std::string& alias : entry.command->aliases) {
+      const std::size_t last = entry.full_name.rfind(' ');
+      const std::string parent =
+          last == std::string::npos ? "" : entry.full_name.substr(0, last + 1);
+      section += ".br\n" + Roff("Also " + Typed("vy " + parent + alias) + ".") + "\n";
+    }
+    section += ".PP\n";
+  }
+  std::string text = entry.note->text;
+  if (!entry.command->usage.empty()) text = Capitalised(entry.command->usage) + ". " + text;
+  section += Roff(text) + "\n";
+  const std::vector<cli::ListedEntry> listing = cli::OptionListing(entry.command->options);
+  for (std::size_t i = 0; i < entry.command->options.size(); ++i) {
+    const std::string& name = entry.command->options[i];
+    std::string what;
+    for (const auto& [option, text] : entry.note->options) {
+      if (option == name) what = text;
+    }
+    // "Sets the amount held ... (default: false)."
+    if (!what.empty() && what.back() == '.') what.pop_back();
+    section += Item(MarkedNames(listing[i].names), what + " " + listing[i].text + ".");
+  }
+  return section;
+}
+
+std::string Description() {
+  return ".SH DESCRIPTION\n" +
+         Roff(
+             "`vy` keeps track of the cryptocurrency you hold. It tells you what it is worth in "
+             "your home currency, pound sterling, US dollar or euro, and how much that worth "
+             "has changed since you last asked.") +
+         "\n.PP\n" +
+         Roff(
+             "With no command, `vy` prints the portfolio report: a greeting for the time of day, "
+             "one line per holding with its amount and worth, the total, and the change since "
+             "the last report. It then keeps the new total and the time in the profile. It asks "
+             "an exchange-rate service how much of the base currency one US dollar buys, and a "
+             "ticker service for each coin's ask price in US dollars, all at once. The "
+             "exchange-rate service needs an access token; until one is set with "
+             "`vy set token`, the report prints where to get one. The other commands "
+             "never use the network.") +
+         "\n.PP\n" +
+         Roff(
+             "Options belong to the level they follow: the program's, or the command's whose "
+             "name comes right before them. They come before the arguments, for the first "
+             "argument ends them, and so does `--`; a negative number must follow it. An "
+             "option takes one dash or two (`-set`, `--set`) and may be given a value, as in "
+             "`--set=false`. Currency codes are upper-cased.") +
+         "\n";
+}
+
+std::string Environment() {
+  return ".SH ENVIRONMENT\n" +
+         Item("`HOME`",
+              "The home directory, under which the data directory `vy` lies. "
+              "`vy` stops with \"$HOME is not defined\" when it is unset or empty.") +
+         Item("`HTTPS_PROXY`, `https_proxy`",
+              "A proxy through which the two services are reached.") +
+         Item("`NO_PROXY`, `no_proxy`", "Hosts reached directly, not through the proxy.") +
+         Item("`SSL_CERT_FILE`",
+              "A file of trusted certificate authorities, in place of the "
+              "system's.") +
+         Item("`SSL_CERT_DIR`",
+              "A directory of trusted certificate authorities, in place of the "
+              "system's.") +
+         Item(Typed(prices::kFiatApiBaseUrlSetting),
+              "The exchange-rate service's base address, in place of " +
+                  std::string(prices::kFiatApiBaseUrl) + ", for tests and mirrors.") +
+         Item(Typed(prices::kTickerApiBaseUrlSetting),
+              "The ticker service's base address, in place of " +
+                  std::string(prices::kTickerApiBaseUrl) + ", for tests and mirrors.");
+}
+
+std::string Files() {
+  return ".SH FILES\n" +
+         Item("`~/vy/profile.json`",
+              "The profile: the name, the token, the base currency, and the total and time of "
+              "the last report. Created on the first run with mode 0600, and the directory "
+              "`~/vy` with mode 0755.") +
+         Item("`~/vy/wallet.json`",
+              "The amount held per currency code, as in {\"BTC\":0.5,\"ETH\":2}. Created with "
+              "mode 0644 when a command first needs the holdings.") +
+         ".PP\n" +
+         Roff(
+             "Both files are replaced whole and atomically: the new text goes to a temporary "
+             "file beside the old one, is flushed to disk, and is renamed over it, so a "
+             "failed or interrupted save never leaves a file empty or half written. Runs that "
+             "change a file take turns through a lock on the directory, and each change reads "
+             "the file afresh under it. A file keeps its mode, and a file that is a symbolic "
+             "link stays one. A file that exists but cannot be read is reported, never "
+             "overwritten.") +
+         "\n";
+}
+
+std::string ExitStatus() {
+  return ".SH EXIT STATUS\n" + Item("0", "The command succeeded, or a help screen was shown.") +
+         Item("2",
+              "The command failed: one line, \"panic: \" and the reason, went to standard "
+              "error. A usage error also prints the reason and the help on standard "
+              "output.") +
+         Item("3",
+              "The help command, or `get` or `set`, was asked about a command that does "
+              "not exist.");
+}
+
+std::string Examples() {
+  return ".SH EXAMPLES\n" + Roff("Setting up once, buying, and asking for the report:") +
+         "\n.PP\n.RS 4\n.EX\n" +
+         Roff(
+             "$ `vy set token <token>`\n$ `vy set currency eur`\n$ `vy set name Ada`\n"
+             "$ `vy buy 0.5 btc`\nPrevious holdings of BTC : 0\nNew holdings of BTC : 0.5\n"
+             "$ `vy`") +
+         "\n.EE\n.RE\n.PP\n" + Roff("Setting a holding, selling all of one, and the wallet:") +
+         "\n.PP\n.RS 4\n.EX\n" +
+         Roff("$ `vy buy --set 2 eth`\n$ `vy sell --all btc`\n$ `vy get wallet`\nETH: 2.00") +
+         "\n.EE\n.RE\n";
+}
+
+}  // namespace
+
+std::string Roff(const std::string& text) {
+  std::string converted;
+  bool bold = false;
+  bool italic = false;
+  for (char c : text) {
+    if (c == '`') {
+      bold = !bold;
+      converted += bold ? "\\fB" : "\\fP";
+    } else if (c == '<') {
+      italic = true;
+      converted += "\\fI";
+    } else if (c == '>' && italic) {
+      italic = false;
+      converted += bold ? "\\fB" : "\\fR";
+    } else if (c == '\\') {
+      converted += "\\e";
+    } else if (c == '-' && (bold || italic)) {
+      converted += "\\-";
+    } else {
+      converted += c;
+    }
+  }
+  // One sentence per line, so that roff sees where sentences end, and no
+  // line longer than kLineLimit where a space allows a break.
+  std::string out;
+  std::size_t line_start = 0;
+  std::size_t last_space = std::string::npos;
+  for (std::size_t i = 0; i < converted.size(); ++i) {
+    const char c = converted[i];
+    if (c == ' ' && i > 0 && converted[i - 1] == '.' && !EndsInAbbreviation(converted, i - 1)) {
+      out += '\n';
+      line_start = out.size();
+      last_space = std::string::npos;
+      continue;
+    }
+    if (c == ' ') last_space = out.size();
+    out += c;
+    if (c == '\n') {
+      line_start = out.size();
+      last_space = std::string::npos;
+    } else if (out.size() - line_start > kLineLimit && last_space != std::string::npos) {
+      out[last_space] = '\n';
+      line_start = last_space + 1;
+      last_space = std::string::npos;
+    }
+  }
+  // A line that starts with a control character would be read as a request.
+  std::string protected_lines;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if ((i == 0 || out[i - 1] == '\n') && (out[i] == '.' || out[i] == '\'')) {
+      protected_lines += "\\&";
+    }
+    protected_lines += out[i];
+  }
+  return protected_lines;
+}
+
+Error ManualPage(const cli::Application& application, const std::vector<CommandNote>& notes,
+                 const ManualFacts& facts, std::string* page) {
+  std::vector<Entry> entries;
+  if (Error error = MatchNotes(application, notes, &entries); !error.ok()) return error;
+
+  std::string text = ".TH VY 1 " + facts.date + " \"vy " + facts.version + "\" \"User Commands\"\n";
+  text += ".SH NAME\n" + application.name + " \\- " + Roff(application.usage) + "\n";
+  text += ".SH SYNOPSIS\n" + Roff("`vy` [`--help`]") + "\n";
+  for (const Entry& entry : entries) {
+    if (entry.command->action || cli::IsHelpCommand(*entry.command)) {
+      text += ".br\n" + Roff(Synopsis(entry)) + "\n";
+    }
+  }
+  text += Description();
+  text += ".SH OPTIONS\n" +
+          Roff(
+              "Every command takes the help option, which shows its help screen; the program's "
+              "own options are listed with their commands.") +
+          "\n";
+  for (const cli::ListedEntry& option : cli::OptionListing({})) {
+    text += Item(MarkedNames(option.names), Capitalised(option.text) + ".");
+  }
+  text += ".SH COMMANDS\n";
+  for (const Entry& entry : entries) text += CommandSection(entry);
+  text += ExitStatus() + Environment() + Files() + Examples();
+  text += ".SH SEE ALSO\n.BR curl (1),\n" +
+          Roff("whose proxy and certificate settings `vy` shares; the README, " +
+               facts.readme_path + ".") +
+          "\n";
+  *page = std::move(text);
+  return Error();
+}
+
+}  // namespace vy::docs

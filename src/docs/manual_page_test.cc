@@ -1,0 +1,143 @@
+#include "docs/manual_page.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/command_table.h"
+#include "store/profile.h"
+
+namespace vy::docs {
+namespace {
+
+TEST(RoffTest, ConvertsMarksAndProtectsWhatRoffWouldRead) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string roff;
+  };
+  const Case cases[] = {
+      {"plain text stays as it is", "upper-cased codes", "upper-cased codes"},
+      {"a backslash loses its meaning", "C:\\vy", "C:\\evy"},
+      {"typed words turn bold, with minus signs", "`vy buy --set`", "\\fBvy buy \\-\\-set\\fP"},
+      {"filled-in words turn italic", "<amount> <code>", "\\fIamount\\fR \\fIcode\\fR"},
+      {"filled-in words inside typed ones return to bold", "`vy set token <token>`!",
+       "\\fBvy set token \\fItoken\\fB\\fP!"},
+      {"leading control characters are protected", ".5 is read\n'quoted'",
+       "\\&.5 is read\n\\&'quoted'"},
+      {"sentences start new lines, abbreviations do not", "One. Two, e.g. three. Four",
+       "One.\nTwo, e.g. three.\nFour"},
+      {"a sentence starting with a full stop is protected", "Held. .5 more", "Held.\n\\&.5 more"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Roff(c.text), c.roff);
+  }
+}
+
+TEST(RoffTest, BreaksLongLinesAtSpacesWithinEightyBytes) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "word" + std::to_string(i) + " ";
+  const std::string roff = Roff(text + std::string(100, 'x'));
+  std::istringstream lines(roff);
+  std::string line;
+  std::string rejoined;
+  while (std::getline(lines, line)) {
+    if (line.find(' ') != std::string::npos) {
+      EXPECT_LE(line.size(), 80u) << line;
+    }
+    rejoined += line + " ";
+  }
+  rejoined.pop_back();
+  EXPECT_EQ(rejoined, text + std::string(100, 'x'));
+}
+
+class ManualPageTest : public testing::Test {
+ protected:
+  Error Make(const std::vector<CommandNote>& notes, std::string* page) {
+    return ManualPage(app::BuildApplication(&profile_, ""), notes,
+                      {.version = "9.8.7", .date = "2031-02-03", .readme_path = "/opt/doc/README"},
+                      page);
+  }
+
+  store::Profile profile_;
+};
+
+TEST_F(ManualPageTest, ShowsEveryCommandAndOptionWithItsHelpTexts) {
+  std::string page;
+  ASSERT_TRUE(Make(CommandNotes(), &page).ok());
+  EXPECT_EQ(page.rfind(".TH VY 1 2031-02-03 \"vy 9.8.7\" \"User Commands\"\n", 0), 0u);
+  for (const char* expected :
+       {".SH NAME\nvy \\- are you rich or broke today?\n", ".SS \"get\"\n", ".SS \"get profile\"\n",
+        ".SS \"get wallet\"\n", ".SS \"set\"\n", ".SS \"set token\"\n", ".SS \"set currency\"\n",
+        ".SS \"set name\"\n", ".SS \"buy\"\n", ".SS \"sell\"\n", ".SS \"reset\"\n",
+        ".SS \"help\"\n",
+        // usage texts, options and their descriptions as the help screens show them
+        "Buy a crypto currency.\n", "Sets the base currency, e.g. GBP, USD, EUR.\n",
+        "Shows a list of commands or help for one command.\n", ".TP\n\\fB\\-\\-set\\fP\n",
+        ".TP\n\\fB\\-\\-all\\fP\n", ".TP\n\\fB\\-\\-profile\\-only\\fP\n",
+        ".TP\n\\fB\\-\\-wallet\\-only\\fP\n", "(default: false).\n",
+        ".TP\n\\fB\\-\\-help\\fP, \\fB\\-h\\fP\nShow help.\n",
+        // aliases and synopses
+        "Also \\fBvy get p\\fP.\n", "Also \\fBvy b\\fP.\n", "Also \\fBvy h\\fP.\n",
+        "\\fBvy sell\\fP [\\fB\\-\\-all\\fP] \\fIamount\\fR \\fIcode\\fR\n",
+        "\\fBVY_FIAT_API_BASE_URL\\fP\n", "https://api.currencyapi.com",
+        "\\fBVY_TICKER_API_BASE_URL\\fP\n", "/opt/doc/README"}) {
+    EXPECT_NE(page.find(expected), std::string::npos) << expected;
+  }
+  // Every section in the order of the page.
+  std::size_t at = 0;
+  for (const char* section : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "COMMANDS",
+                              "EXIT STATUS", "ENVIRONMENT", "FILES", "EXAMPLES", "SEE ALSO"}) {
+    at = page.find(std::string(".SH ") + section + "\n", at);
+    EXPECT_NE(at, std::string::npos) << section;
+  }
+}
+
+CommandNote* Find(std::vector<CommandNote>* notes, const std::string& full_name) {
+  for (CommandNote& note : *notes) {
+    if (note.full_name == full_name) return &note;
+  }
+  return nullptr;
+}
+
+TEST_F(ManualPageTest, RefusesNotesThatDoNotMatchTheTable) {
+  struct Case {
+    const char* name;
+    void (*change)(std::vector<CommandNote>* notes);
+    std::string error;
+  };
+  const Case cases[] = {
+      {"a command without note",
+       [](std::vector<CommandNote>* notes) {
+         *Find(notes, "get wallet") = *Find(notes, "get profile");
+       },
+       "no note on the command get wallet"},
+      {"the help command without note", [](std::vector<CommandNote>* notes) { notes->pop_back(); },
+       "no note on the command help"},
+      {"a note on no command",
+       [](std::vector<CommandNote>* notes) { notes->push_back({.full_name = "get prices"}); },
+       "a note names the command get prices, which the table does not have"},
+      {"an option without note",
+       [](std::vector<CommandNote>* notes) { Find(notes, "reset")->options.pop_back(); },
+       "no note on the option wallet-only of reset"},
+      {"a note on no option",
+       [](std::vector<CommandNote>* notes) {
+         Find(notes, "sell")->options.push_back({"some", "x"});
+       },
+       "a note on sell names the option some, which it does not have"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<CommandNote> notes = CommandNotes();
+    c.change(&notes);
+    std::string page = "untouched";
+    EXPECT_EQ(Make(notes, &page).text(), c.error);
+    EXPECT_EQ(page, "untouched");
+  }
+}
+
+}  // namespace
+}  // namespace vy::docs
