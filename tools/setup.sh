@@ -11,6 +11,9 @@ packages=(
   openssl python3 tinyproxy libfaketime    # test doubles of the price services, a fixed clock
   locales                                  # a decimal-comma locale for the locale tests
   hyperfine curl nginx-light               # benchmarks
+  mandoc groff-base man-db                 # linting and reading the manual page
+  zsh fish                                 # trying the shell completions
+  dpkg-dev file                            # the Debian package
 )
 
 missing=()
