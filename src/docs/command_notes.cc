@@ -28,7 +28,7 @@ const std::vector<CommandNote>& CommandNotes() {
                "of the three."},
       {.full_name = "set name",
        .arguments = "<name>",
-       .text = "The report greets it. It cannot be empty."},
+       .text = "The report greets you by it. It cannot be empty."},
       {.full_name = "buy",
        .arguments = "<amount> <code>",
        .text = "Adds <amount> of the currency <code> to the wallet, and prints the amount held "

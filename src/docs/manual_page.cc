@@ -236,7 +236,10 @@ std::string Roff(const std::string& text) {
   std::string converted;
   bool bold = false;
   bool italic = false;
-  for (char c : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    // An address is never hyphenated, lest a reader copy the hyphen.
+    if ((i == 0 || text[i - 1] == ' ') && text.compare(i, 8, "https://") == 0) converted += "\\%";
     if (c == '`') {
       bold = !bold;
       converted += bold ? "\\fB" : "\\fP";

@@ -21,6 +21,8 @@ TEST(RoffTest, ConvertsMarksAndProtectsWhatRoffWouldRead) {
   const Case cases[] = {
       {"plain text stays as it is", "upper-cased codes", "upper-cased codes"},
       {"a backslash loses its meaning", "C:\\vy", "C:\\evy"},
+      {"an address is never hyphenated", "at https://example.com/sign-up.",
+       "at \\%https://example.com/sign-up."},
       {"typed words turn bold, with minus signs", "`vy buy --set`", "\\fBvy buy \\-\\-set\\fP"},
       {"filled-in words turn italic", "<amount> <code>", "\\fIamount\\fR \\fIcode\\fR"},
       {"filled-in words inside typed ones return to bold", "`vy set token <token>`!",
