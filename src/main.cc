@@ -1,8 +1,6 @@
-#include <string>
-#include <vector>
-
 #include "app/startup.h"
+#include "platform/arguments.h"
 
 int main(int argc, char** argv) {
-  return vy::app::Main(std::vector<std::string>(argv, argv + argc));
+  return vy::app::Main(vy::platform::CommandLineArguments(argc, argv));
 }

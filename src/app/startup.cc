@@ -4,9 +4,9 @@
 
 #include "app/command_table.h"
 #include "cli/run.h"
+#include "platform/console.h"
 #include "store/file_url.h"
 #include "store/profile.h"
-#include "text/console.h"
 
 namespace vy::app {
 namespace {
@@ -15,7 +15,7 @@ namespace {
 store::Profile profile;
 
 void EndOnFailure(const Error& error) {
-  if (!error.ok()) text::ExitInFailureForm(error.text());
+  if (!error.ok()) platform::ExitInFailureForm(error.text());
 }
 
 }  // namespace
@@ -33,17 +33,17 @@ int Main(const std::vector<std::string>& arguments) {
   EndOnFailure(store::GetFileUrl("wallet", &walletURL));
 
   const cli::Application application = BuildApplication(&profile, walletURL);
-  const cli::Outcome outcome = cli::Run(application, arguments, text::WriteStandardOutput);
+  const cli::Outcome outcome = cli::Run(application, arguments, platform::WriteStandardOutput);
   switch (outcome.ending) {
     case cli::Outcome::Ending::kSuccess:
       return 0;
     case cli::Outcome::Ending::kUnknownHelpTopic:
-      text::WriteStandardError(outcome.error.text() + "\n");
+      platform::WriteStandardError(outcome.error.text() + "\n");
       return 3;
     case cli::Outcome::Ending::kFailure:
       break;
   }
-  text::ExitInFailureForm(outcome.error.text());
+  platform::ExitInFailureForm(outcome.error.text());
 }
 
 }  // namespace vy::app

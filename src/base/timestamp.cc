@@ -1,7 +1,5 @@
 #include "base/timestamp.h"
 
-#include <time.h>
-
 #include <cstdio>
 
 #include "base/quote.h"
@@ -27,7 +25,8 @@ void CivilFromDays(int64_t days, CivilTime* civil) {
   const int64_t day_of_era = days - era * 146097;
   const int64_t year_of_era =
       (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
-  const int64_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  const int64_t day_of_year =
+      day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
   const int64_t month_index = (5 * day_of_year + 2) / 153;
   civil->day = static_cast<int>(day_of_year - (153 * month_index + 2) / 5 + 1);
   civil->month = static_cast<int>(month_index < 10 ? month_index + 3 : month_index - 9);
@@ -77,24 +76,12 @@ CivilTime Timestamp::Civil() const {
   return civil;
 }
 
-Timestamp Now() {
-  struct timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  struct tm local;
-  localtime_r(&now.tv_sec, &local);
-  Timestamp time;
-  time.unix_seconds = now.tv_sec;
-  time.nanoseconds = static_cast<int32_t>(now.tv_nsec);
-  time.offset_seconds = static_cast<int32_t>(local.tm_gmtoff);
-  return time;
-}
-
 std::string FormatRfc3339(const Timestamp& time) {
   const CivilTime civil = time.Civil();
   char buffer[64];
   int length = std::snprintf(buffer, sizeof buffer, "%04lld-%02d-%02dT%02d:%02d:%02d",
-                             static_cast<long long>(civil.year), civil.month, civil.day,
-                             civil.hour, civil.minute, civil.second);
+                             static_cast<long long>(civil.year), civil.month, civil.day, civil.hour,
+                             civil.minute, civil.second);
   std::string text(buffer, length);
   if (time.nanoseconds != 0) {
     std::snprintf(buffer, sizeof buffer, ".%09d", time.nanoseconds);

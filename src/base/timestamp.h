@@ -33,17 +33,12 @@ struct Timestamp {
   // 0001-01-01T00:00:00Z, the value of a time that was never set.
   static constexpr int64_t kZeroUnixSeconds = -62135596800;
 
-  bool IsZero() const {
-    return unix_seconds == kZeroUnixSeconds && nanoseconds == 0;
-  }
+  bool IsZero() const { return unix_seconds == kZeroUnixSeconds && nanoseconds == 0; }
   // The date and clock reading in the zone the timestamp carries.
   CivilTime Civil() const;
 
   bool operator==(const Timestamp&) const = default;
 };
-
-// The current time in the process's local zone. Thread-safe.
-Timestamp Now();
 
 // RFC 3339 with up to nine fraction digits, trailing zeros dropped, and "Z"
 // for a zero offset: 2024-03-05T18:42:07.1234567+01:00.

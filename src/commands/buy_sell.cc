@@ -1,10 +1,10 @@
 #include "commands/buy_sell.h"
 
 #include "base/upper_case.h"
-#include "store/data_file.h"
+#include "platform/console.h"
+#include "platform/files.h"
 #include "store/wallet.h"
 #include "text/amount.h"
-#include "text/console.h"
 #include "text/number_form.h"
 
 namespace vy::commands {
@@ -27,7 +27,7 @@ Error ReadAmount(const std::string& text, double* amount) {
 // same moment never lose each other's changes.
 template <typename Change>
 Error ChangeHolding(const std::string& currency, const std::string& walletURL, Change change) {
-  const store::DirectoryLock lock(store::DirectoryOf(walletURL));
+  const platform::DirectoryLock lock(platform::DirectoryOf(walletURL));
   store::Wallet wallet;
   if (Error error = wallet.GetFromJsonFile(lock); !error.ok()) return error;
   const double previous = wallet.holdings[currency];
@@ -35,10 +35,10 @@ Error ChangeHolding(const std::string& currency, const std::string& walletURL, C
   if (Error error = wallet.WriteTo(lock, walletURL); !error.ok()) return error;
   const auto held = wallet.holdings.find(currency);
   const double now = held == wallet.holdings.end() ? 0 : held->second;
-  text::WriteStandardOutput("Previous holdings of " + currency + " : " +
-                            text::FormatDefault(previous) + "\n");
-  text::WriteStandardOutput("New holdings of " + currency + " : " + text::FormatDefault(now) +
-                            "\n");
+  platform::WriteStandardOutput("Previous holdings of " + currency + " : " +
+                                text::FormatDefault(previous) + "\n");
+  platform::WriteStandardOutput("New holdings of " + currency + " : " + text::FormatDefault(now) +
+                                "\n");
   return Error();
 }
 

@@ -1,7 +1,7 @@
 #include "commands/get_set_reset.h"
 
+#include "platform/console.h"
 #include "store/wallet.h"
-#include "text/console.h"
 #include "text/number_form.h"
 
 namespace vy::commands {
@@ -14,7 +14,7 @@ std::string FirstArgument(const std::vector<std::string>& arguments) {
 }  // namespace
 
 Error GetProfile(const store::Profile& profile) {
-  text::WriteStandardOutput(profile.String() + "\n");
+  platform::WriteStandardOutput(profile.String() + "\n");
   return Error();
 }
 
@@ -22,7 +22,7 @@ Error GetWallet() {
   store::Wallet wallet;
   if (Error error = wallet.GetFromJsonFile(); !error.ok()) return error;
   for (const auto& [currency, amount] : wallet.holdings) {
-    text::WriteStandardOutput(currency + ": " + text::FormatFixed(amount, 2) + "\n");
+    platform::WriteStandardOutput(currency + ": " + text::FormatFixed(amount, 2) + "\n");
   }
   return Error();
 }

@@ -7,10 +7,11 @@
 
 #include "base/error.h"
 #include "base/timestamp.h"
+#include "platform/clock.h"
+#include "platform/console.h"
 #include "prices/price_source.h"
 #include "prices/services.h"
 #include "store/profile.h"
-#include "text/console.h"
 
 namespace vy::commands {
 
@@ -18,10 +19,10 @@ namespace vy::commands {
 struct ReportSettings {
   std::string sign_up_address = prices::kFiatApiSignUpUrl;
   // The current time in the local zone.
-  std::function<Timestamp()> clock = Now;
+  std::function<Timestamp()> clock = platform::Now;
   // Hands one whole line (or, for the banner and greeting, one printed
   // text) to the console in a single write.
-  std::function<void(std::string_view text)> write_line = text::WriteStandardOutput;
+  std::function<void(std::string_view text)> write_line = platform::WriteStandardOutput;
 };
 
 // The default action. Without a token, prints the welcome text and touches

@@ -10,14 +10,14 @@
 
 #include "commands/banner.h"
 #include "commands/report_test_scenario.h"
-#include "store/test_home.h"
+#include "platform/test_home.h"
 #include "store/wallet.h"
 
 namespace vy::commands {
 namespace {
 
 namespace fs = std::filesystem;
-using store::TestHome;
+using platform::TestHome;
 
 const std::string kWelcome =
     "Hello and welcome. To use vy please set your currency api token.\n"
@@ -290,7 +290,9 @@ TEST(ReportTest, KeepsWhatAnotherRunSavedWhileThePricesWereAwaited) {
 TEST(ReportTest, NeverWritesOverAProfileItCannotReadBack) {
   Scenario scenario;
   const std::string damaged = R"({"name":"Grace",)";
-  scenario.prices.while_waiting = [&] { TestHome::Write(scenario.home().ProfilePath(), damaged); };
+  scenario.prices.while_waiting = [&] {
+    TestHome::Write(scenario.home().ProfilePath(), damaged);
+  };
   ASSERT_TRUE(scenario.Run().ok());
   EXPECT_EQ(scenario.Output(), BannerLine() + kGreeting + kBitcoinLine + kEtherLine + kTotalLine +
                                    "This is £1200.00 (8.57%) more than when you last checked at "

@@ -11,9 +11,9 @@
 
 #include "base/timestamp.h"
 #include "commands/report.h"
+#include "platform/test_home.h"
 #include "prices/price_source.h"
 #include "store/profile.h"
-#include "store/test_home.h"
 
 namespace vy::commands {
 
@@ -61,7 +61,7 @@ class FakePriceSource : public prices::PriceSource {
   std::string failing_currency;
   Error lookup_error;
   std::function<void()> while_rate_awaited;  // what other runs do while the rate is awaited
-  std::function<void()> while_waiting;  // what other runs do while the prices are awaited
+  std::function<void()> while_waiting;       // what other runs do while the prices are awaited
   int fiat_calls = 0;
   std::vector<std::string> prefetched;
   std::vector<std::string> asked;
@@ -81,7 +81,7 @@ class Scenario {
     profile.LastCheckedTime = At("2024-03-04T09:15:00+01:00");
     profile.LastCheckedAmount = 14000;
     SaveProfile();
-    store::TestHome::Write(home_.WalletPath(), R"({"BTC":0.5,"ETH":2})");
+    platform::TestHome::Write(home_.WalletPath(), R"({"BTC":0.5,"ETH":2})");
   }
 
   void SaveProfile() { EXPECT_TRUE(profile.Reset(profile).ok()); }
@@ -99,7 +99,7 @@ class Scenario {
     return output;
   }
 
-  std::string ProfileText() const { return store::TestHome::Read(home_.ProfilePath()); }
+  std::string ProfileText() const { return platform::TestHome::Read(home_.ProfilePath()); }
 
   // The profile file after a save of `amount` at 14:03:07.
   std::string SavedProfile(const std::string& amount, const std::string& name = "Ada") const {
@@ -108,14 +108,14 @@ class Scenario {
            R"(","lastCheckedTime":"2024-03-05T14:03:07+01:00","lastCheckedAmount":)" + amount + "}";
   }
 
-  const store::TestHome& home() const { return home_; }
+  const platform::TestHome& home() const { return home_; }
 
   store::Profile profile;
   FakePriceSource prices;
   std::vector<std::string> writes;
 
  private:
-  store::TestHome home_;
+  platform::TestHome home_;
 };
 
 }  // namespace vy::commands

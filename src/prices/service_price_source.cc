@@ -6,13 +6,13 @@
 
 #include "base/upper_case.h"
 #include "json/reader.h"
+#include "platform/console.h"
+#include "platform/files.h"
 #include "prices/address_text.h"
 #include "prices/answer_records.h"
 #include "prices/services.h"
-#include "store/data_file.h"
 #include "store/file_url.h"
 #include "store/profile.h"
-#include "text/console.h"
 
 namespace vy::prices {
 namespace {
@@ -41,7 +41,7 @@ Error ReadTickerAnswer(const Error& failure, const HttpsAnswer& answer, Rate* ra
 
 }  // namespace
 
-ServicePriceSource::ServicePriceSource() : ServicePriceSource(text::WriteStandardOutput) {}
+ServicePriceSource::ServicePriceSource() : ServicePriceSource(platform::WriteStandardOutput) {}
 
 ServicePriceSource::ServicePriceSource(std::function<void(std::string_view)> write_output)
     : write_output_(std::move(write_output)) {}
@@ -62,7 +62,7 @@ Error ServicePriceSource::GetFiatExchangeRate(double* rate) {
     return Error::Failure("error getting profile.json so cannot get API token");
   }
   std::string text;
-  if (!store::ReadWholeFile(path, &text).ok()) {
+  if (!platform::ReadWholeFile(path, &text).ok()) {
     return Error::Failure("error reading profile.json so cannot get API token");
   }
   store::Profile profile;
@@ -134,11 +134,11 @@ void ServicePriceSource::AskForRate(const std::string& currency) {
   rate.Currency = ToUpper(currency);
   const std::string address =
       TickerApiBaseUrl() + "/api/ticker/" + PercentEncode(rate.Currency) + "/USD";
-  client_.Get(address, [this, currency, rate](const Error& failure,
-                                              const HttpsAnswer& answer) mutable {
-    Error error = ReadTickerAnswer(failure, answer, &rate);
-    TickerDone({currency, std::move(error), rate});
-  });
+  client_.Get(address,
+              [this, currency, rate](const Error& failure, const HttpsAnswer& answer) mutable {
+                Error error = ReadTickerAnswer(failure, answer, &rate);
+                TickerDone({currency, std::move(error), rate});
+              });
 }
 
 void ServicePriceSource::TickerDone(TickerResult result) {

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/test_home.h"
 #include "prices/service_price_source.h"
 #include "prices/test_price_services.h"
-#include "store/test_home.h"
 
 namespace vy::prices {
 namespace {
 
-using store::TestHome;
+using platform::TestHome;
 using testing::PriceServicesDouble;
 using testing::Route;
 using testing::SharedDouble;
@@ -40,9 +40,8 @@ class PrefetchTest : public ::testing::Test {
     if (Error error = source.GetFiatExchangeRate(&rate); !error.ok()) return error;
     EXPECT_EQ(rate, 0.8);
     rate_came_ = services_.FirstTime("answering", kFiatPath);
-    return source.GetRates(wanted, [this](const std::string& currency, const Rate&) {
-      arrived_.push_back(currency);
-    });
+    return source.GetRates(
+        wanted, [this](const std::string& currency, const Rate&) { arrived_.push_back(currency); });
   }
 
   // How often the double was asked for `code`'s price.
@@ -86,18 +85,42 @@ TEST_F(PrefetchTest, GetRatesDecidesWhatCounts) {
     std::vector<std::string> arrived;
     std::map<std::string, int> times_asked;
   } cases[] = {
-      {"a code sold off meanwhile is dropped", {"AAA", "BBB"}, {"AAA"}, "", {"AAA"},
+      {"a code sold off meanwhile is dropped",
+       {"AAA", "BBB"},
+       {"AAA"},
+       "",
+       {"AAA"},
        {{"AAA", 1}, {"BBB", 1}}},
-      {"a code bought meanwhile is asked for then", {"AAA"}, {"AAA", "CCC"}, "", {"AAA", "CCC"},
+      {"a code bought meanwhile is asked for then",
+       {"AAA"},
+       {"AAA", "CCC"},
+       "",
+       {"AAA", "CCC"},
        {{"AAA", 1}, {"CCC", 1}}},
-      {"a lookup still under way when the rate comes goes on", {"SLO"}, {"SLO"}, "", {"SLO"},
+      {"a lookup still under way when the rate comes goes on",
+       {"SLO"},
+       {"SLO"},
+       "",
+       {"SLO"},
        {{"SLO", 1}}},
-      {"a failure held before the rate ends the call where it stands", {"BAD", "AAA"},
-       {"AAA", "BAD"}, "API returned status code 404", {"AAA"}, {{"AAA", 1}, {"BAD", 1}}},
-      {"a failure held for a code sold off is dropped", {"AAA", "BAD"}, {"AAA"}, "", {"AAA"},
+      {"a failure held before the rate ends the call where it stands",
+       {"BAD", "AAA"},
+       {"AAA", "BAD"},
+       "API returned status code 404",
+       {"AAA"},
        {{"AAA", 1}, {"BAD", 1}}},
-      {"a code too short to ask for stops the early lookups", {"AA", "AAA"}, {"AAA"}, "",
-       {"AAA"}, {{"AAA", 1}}},
+      {"a failure held for a code sold off is dropped",
+       {"AAA", "BAD"},
+       {"AAA"},
+       "",
+       {"AAA"},
+       {{"AAA", 1}, {"BAD", 1}}},
+      {"a code too short to ask for stops the early lookups",
+       {"AA", "AAA"},
+       {"AAA"},
+       "",
+       {"AAA"},
+       {{"AAA", 1}}},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);

@@ -7,22 +7,21 @@
 #include <string>
 #include <vector>
 
+#include "platform/test_home.h"
 #include "prices/test_price_services.h"
-#include "store/test_home.h"
 
 namespace vy::prices {
 namespace {
 
-using store::TestHome;
+using platform::TestHome;
 using testing::ClosedPort;
 using testing::PriceServicesDouble;
 using testing::Route;
 using testing::ScopedEnvironment;
 using testing::SharedDouble;
 
-constexpr char kGbpAnswer[] =
-    R"({"meta":{"last_updated_at":"2024-03-05T14:03:07Z"},)"
-    R"("data":{"GBP":{"code":"GBP","value":0.79}}})";
+constexpr char kGbpAnswer[] = R"({"meta":{"last_updated_at":"2024-03-05T14:03:07Z"},)"
+                              R"("data":{"GBP":{"code":"GBP","value":0.79}}})";
 
 // The connection failure's wording carries how long the attempt took.
 std::string WithoutDuration(const std::string& text) {

@@ -1,19 +1,12 @@
 #include "store/file_url.h"
 
-#include <cstdlib>
+#include "platform/home.h"
 
 namespace vy::store {
 
-Error GetHomeDirectory(std::string* home) {
-  const char* value = std::getenv("HOME");
-  if (value == nullptr || *value == '\0') return Error::Failure("$HOME is not defined");
-  *home = value;
-  return Error();
-}
-
 Error GetDataDirectory(std::string* directory) {
   std::string home;
-  if (Error error = GetHomeDirectory(&home); !error.ok()) return error;
+  if (Error error = platform::GetHomeDirectory(&home); !error.ok()) return error;
   *directory = home + "/vy";
   return Error();
 }

@@ -8,12 +8,8 @@
 
 namespace vy::store {
 
-// The home directory, exactly as the environment gives it, or the error
-// "$HOME is not defined" when the variable is unset or empty. Looked up
-// afresh on every call.
-Error GetHomeDirectory(std::string* home);
-
-// The data directory: the home directory followed by "/vy".
+// The data directory: the home directory (platform/home.h) followed by
+// "/vy". Fails as the home directory's lookup does.
 Error GetDataDirectory(std::string* directory);
 
 // The path of a data file by its kind, "profile" or "wallet" (compared byte

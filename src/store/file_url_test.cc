@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "store/test_home.h"
+#include "platform/test_home.h"
 
 namespace vy::store {
 namespace {
 
 TEST(GetFileUrlTest, JoinsTheHomeDirectoryAsGivenWithForwardSlashes) {
-  TestHome restores_home;
+  platform::TestHome restores_home;
   struct Case {
     const char* home;
     const char* kind;
@@ -31,7 +31,7 @@ TEST(GetFileUrlTest, JoinsTheHomeDirectoryAsGivenWithForwardSlashes) {
 }
 
 TEST(GetFileUrlTest, RefusesAnyOtherKindByItsExactText) {
-  TestHome home;
+  platform::TestHome home;
   std::string path = "unchanged";
   EXPECT_EQ(GetFileUrl("Profile", &path).text(), "file Profile not found");
   EXPECT_EQ(GetFileUrl("", &path).text(), "file  not found");
@@ -40,7 +40,7 @@ TEST(GetFileUrlTest, RefusesAnyOtherKindByItsExactText) {
 }
 
 TEST(GetFileUrlTest, ReportsAMissingOrEmptyHomeBeforeLookingAtTheKind) {
-  TestHome restores_home;
+  platform::TestHome restores_home;
   for (bool unset : {true, false}) {
     if (unset) {
       unsetenv("HOME");

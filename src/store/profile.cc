@@ -1,25 +1,24 @@
 #include "store/profile.h"
 
-#include <sys/stat.h>
-
 #include "base/upper_case.h"
 #include "base/utf8.h"
 #include "json/reader.h"
 #include "json/writer.h"
-#include "store/data_file.h"
+#include "platform/clock.h"
+#include "platform/files.h"
 #include "store/file_url.h"
 
 namespace vy::store {
 namespace {
 
-constexpr mode_t kProfileMode = 0600;
-constexpr mode_t kDataDirectoryMode = 0755;
+constexpr unsigned kProfileMode = 0600;
+constexpr unsigned kDataDirectoryMode = 0755;
 
 Profile MakeDefaultProfile() {
   Profile profile;
   profile.Name = "Chief";
   profile.BaseCurrency = "GBP";
-  profile.LastCheckedTime = Now();
+  profile.LastCheckedTime = platform::Now();
   return profile;
 }
 
@@ -37,10 +36,11 @@ std::string MaskToken(const std::string& token) {
   return std::string(hidden, '*') + token.substr(starts[hidden]);
 }
 
-Error WriteProfile(const DirectoryLock& lock, const std::string& path, const Profile& profile) {
+Error WriteProfile(const platform::DirectoryLock& lock, const std::string& path,
+                   const Profile& profile) {
   std::string text;
   if (Error error = json::Write(profile.Fields(), &text); !error.ok()) return error;
-  return ReplaceFile(lock, path, text, kProfileMode);
+  return platform::ReplaceFile(lock, path, text, kProfileMode);
 }
 
 }  // namespace
@@ -70,24 +70,24 @@ Error Profile::GetFromJsonFile() {
   if (Error error = GetDataDirectory(&data_directory); !error.ok()) return error;
   std::string text;
   bool missing = false;
-  if (Error error = ReadWholeFile(FileUrl, &text, &missing); !error.ok()) {
+  if (Error error = platform::ReadWholeFile(FileUrl, &text, &missing); !error.ok()) {
     // Only a file that is not there is created: one that exists but cannot
     // be read may still hold the user's data.
     if (!missing) return error;
-    if (Error created = CreateDirectoryIfMissing(data_directory, kDataDirectoryMode);
+    if (Error created = platform::CreateDirectoryIfMissing(data_directory, kDataDirectoryMode);
         !created.ok()) {
       return created;
     }
-    const DirectoryLock lock(DirectoryOf(FileUrl));
+    const platform::DirectoryLock lock(platform::DirectoryOf(FileUrl));
     // Another first run may have written the file, and even saved over it,
     // while this one waited for the lock.
-    if (Error read = ReadWholeFile(FileUrl, &text, &missing); !read.ok()) {
+    if (Error read = platform::ReadWholeFile(FileUrl, &text, &missing); !read.ok()) {
       if (!missing) return read;
-      if (Error written = ReplaceFile(lock, FileUrl, kFirstRunProfileText, kProfileMode);
+      if (Error written = platform::ReplaceFile(lock, FileUrl, kFirstRunProfileText, kProfileMode);
           !written.ok()) {
         return written;
       }
-      if (Error reread = ReadWholeFile(FileUrl, &text); !reread.ok()) return reread;
+      if (Error reread = platform::ReadWholeFile(FileUrl, &text); !reread.ok()) return reread;
     }
   }
   return json::Read(text, Fields());
@@ -116,7 +116,9 @@ Error Profile::SetCurrencyAndSave(const std::string& newCurrency) {
   return ChangeAndSave([&](Profile& profile) { profile.BaseCurrency = currency; });
 }
 
-Error Profile::SetLastCheckedAndSave(double amount) { return SaveLastChecked(Now(), amount); }
+Error Profile::SetLastCheckedAndSave(double amount) {
+  return SaveLastChecked(platform::Now(), amount);
+}
 
 Error Profile::SaveLastChecked(const Timestamp& time, double amount) {
   return ChangeAndSave([&](Profile& profile) {
@@ -126,15 +128,15 @@ Error Profile::SaveLastChecked(const Timestamp& time, double amount) {
 }
 
 Error Profile::Reset(const Profile& newP) const {
-  const DirectoryLock lock(DirectoryOf(FileUrl));
+  const platform::DirectoryLock lock(platform::DirectoryOf(FileUrl));
   return WriteProfile(lock, FileUrl, newP);
 }
 
 Error Profile::ChangeAndSave(const std::function<void(Profile&)>& change) {
   change(*this);
-  const DirectoryLock lock(DirectoryOf(FileUrl));
+  const platform::DirectoryLock lock(platform::DirectoryOf(FileUrl));
   std::string text;
-  if (Error error = ReadWholeFile(FileUrl, &text); !error.ok()) return error;
+  if (Error error = platform::ReadWholeFile(FileUrl, &text); !error.ok()) return error;
   // Read as start-up reads it, so that members the file lacks come out the
   // same as in the record the run began with.
   Profile on_disk;

@@ -5,7 +5,8 @@
 #include <cmath>
 #include <filesystem>
 
-#include "store/test_home.h"
+#include "platform/clock.h"
+#include "platform/test_home.h"
 
 namespace vy::store {
 namespace {
@@ -13,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A profile as start-up leaves it: the computed path, loaded from the file.
-Profile LoadedProfile(const TestHome& home) {
+Profile LoadedProfile(const platform::TestHome& home) {
   Profile profile;
   profile.FileUrl = home.ProfilePath();
   Error error = profile.GetFromJsonFile();
@@ -22,14 +23,14 @@ Profile LoadedProfile(const TestHome& home) {
 }
 
 TEST(ProfileLoadTest, FirstRunCreatesTheDirectoryAndTheFixedFirstRunText) {
-  TestHome home;
+  platform::TestHome home;
   Profile profile = LoadedProfile(home);
-  EXPECT_EQ(TestHome::Read(home.ProfilePath()),
+  EXPECT_EQ(platform::TestHome::Read(home.ProfilePath()),
             "{\n\t\t\t\"name\": \"Chief\",\n\t\t\t\"token\": \"\",\n\t\t\t\"baseCurrency\": "
             "\"GBP\"\n\t\t}");
-  EXPECT_EQ(TestHome::Read(home.ProfilePath()).size(), 66u);
-  EXPECT_EQ(TestHome::Permissions(home.DataDirectory()), 0755u);
-  EXPECT_EQ(TestHome::Permissions(home.ProfilePath()), 0600u);
+  EXPECT_EQ(platform::TestHome::Read(home.ProfilePath()).size(), 66u);
+  EXPECT_EQ(platform::TestHome::Permissions(home.DataDirectory()), 0755u);
+  EXPECT_EQ(platform::TestHome::Permissions(home.ProfilePath()), 0600u);
   EXPECT_EQ(profile.Name, "Chief");
   EXPECT_EQ(profile.Token, "");
   EXPECT_EQ(profile.BaseCurrency, "GBP");
@@ -39,18 +40,18 @@ TEST(ProfileLoadTest, FirstRunCreatesTheDirectoryAndTheFixedFirstRunText) {
 }
 
 TEST(ProfileLoadTest, LeavesAnExistingDataDirectoryAsItIs) {
-  TestHome home;
+  platform::TestHome home;
   home.MakeDataDirectory();
   fs::permissions(home.DataDirectory(), fs::perms(0700));
   LoadedProfile(home);
-  EXPECT_EQ(TestHome::Permissions(home.DataDirectory()), 0700u);
-  EXPECT_EQ(TestHome::Read(home.ProfilePath()).size(), 66u);
+  EXPECT_EQ(platform::TestHome::Permissions(home.DataDirectory()), 0700u);
+  EXPECT_EQ(platform::TestHome::Read(home.ProfilePath()).size(), 66u);
 }
 
 TEST(ProfileLoadTest, MembersReplaceOnlyTheFieldsTheyName) {
-  TestHome home;
+  platform::TestHome home;
   home.MakeDataDirectory();
-  TestHome::Write(home.ProfilePath(), "{\"NAME\":\"Ada\"}");
+  platform::TestHome::Write(home.ProfilePath(), "{\"NAME\":\"Ada\"}");
   Profile profile;
   profile.FileUrl = home.ProfilePath();
   profile.Token = "kept";
@@ -61,7 +62,7 @@ TEST(ProfileLoadTest, MembersReplaceOnlyTheFieldsTheyName) {
 }
 
 TEST(ProfileLoadTest, ReportsTheReadersErrorsAndNeverRewritesTheFile) {
-  TestHome home;
+  platform::TestHome home;
   home.MakeDataDirectory();
   const struct {
     const char* text;
@@ -73,16 +74,16 @@ TEST(ProfileLoadTest, ReportsTheReadersErrorsAndNeverRewritesTheFile) {
       {"{\"name\":\"Ada\",}", "invalid character '}' looking for beginning of object key string"},
   };
   for (const auto& row : cases) {
-    TestHome::Write(home.ProfilePath(), row.text);
+    platform::TestHome::Write(home.ProfilePath(), row.text);
     Profile profile;
     profile.FileUrl = home.ProfilePath();
     EXPECT_EQ(profile.GetFromJsonFile().text(), row.error) << "file: " << row.text;
-    EXPECT_EQ(TestHome::Read(home.ProfilePath()), row.text);
+    EXPECT_EQ(platform::TestHome::Read(home.ProfilePath()), row.text);
   }
 }
 
 TEST(ProfileLoadTest, NeverOverwritesAFileThatExistsButCannotBeRead) {
-  TestHome home;
+  platform::TestHome home;
   home.MakeDataDirectory();
   fs::create_directory(home.ProfilePath());
   Profile profile;
@@ -92,7 +93,7 @@ TEST(ProfileLoadTest, NeverOverwritesAFileThatExistsButCannotBeRead) {
 }
 
 TEST(ProfileLoadTest, NeedsAHomeDirectory) {
-  TestHome home;
+  platform::TestHome home;
   unsetenv("HOME");
   Profile profile;
   profile.FileUrl = home.ProfilePath();
@@ -101,19 +102,20 @@ TEST(ProfileLoadTest, NeedsAHomeDirectory) {
 }
 
 TEST(ProfileSaveTest, WritesTheWholeRecordCompactlyInDeclaredOrder) {
-  TestHome home;
+  platform::TestHome home;
   Profile profile = LoadedProfile(home);
   ASSERT_TRUE(profile.SetNameAndSave("Ada").ok());
-  const std::string expected = "{\"name\":\"Ada\",\"token\":\"\",\"baseCurrency\":\"GBP\",\"fileUrl\":\"" +
-                               home.ProfilePath() +
-                               "\",\"lastCheckedTime\":\"0001-01-01T00:00:00Z\","
-                               "\"lastCheckedAmount\":0}";
-  EXPECT_EQ(TestHome::Read(home.ProfilePath()), expected);
-  EXPECT_EQ(TestHome::Permissions(home.ProfilePath()), 0600u);
+  const std::string expected =
+      "{\"name\":\"Ada\",\"token\":\"\",\"baseCurrency\":\"GBP\",\"fileUrl\":\"" +
+      home.ProfilePath() +
+      "\",\"lastCheckedTime\":\"0001-01-01T00:00:00Z\","
+      "\"lastCheckedAmount\":0}";
+  EXPECT_EQ(platform::TestHome::Read(home.ProfilePath()), expected);
+  EXPECT_EQ(platform::TestHome::Permissions(home.ProfilePath()), 0600u);
 }
 
 TEST(ProfileSaveTest, KeepsTheOffsetAndFractionOfTheStoredTime) {
-  TestHome home;
+  platform::TestHome home;
   home.MakeDataDirectory();
   Profile profile;
   profile.Name = "Ada";
@@ -124,7 +126,7 @@ TEST(ProfileSaveTest, KeepsTheOffsetAndFractionOfTheStoredTime) {
   Profile writer;
   writer.FileUrl = home.ProfilePath();
   ASSERT_TRUE(writer.Reset(profile).ok());
-  const std::string saved = TestHome::Read(home.ProfilePath());
+  const std::string saved = platform::TestHome::Read(home.ProfilePath());
   EXPECT_EQ(saved,
             "{\"name\":\"Ada\",\"token\":\"\",\"baseCurrency\":\"EUR\",\"fileUrl\":\"/home/ada/vy/"
             "profile.json\",\"lastCheckedTime\":\"2024-03-05T18:42:07.1234567+01:00\","
@@ -133,16 +135,16 @@ TEST(ProfileSaveTest, KeepsTheOffsetAndFractionOfTheStoredTime) {
 }
 
 TEST(ProfileSaveTest, ANumberThatCannotBeWrittenLeavesTheFileAsItWas) {
-  TestHome home;
+  platform::TestHome home;
   Profile profile = LoadedProfile(home);
-  const std::string before = TestHome::Read(home.ProfilePath());
+  const std::string before = platform::TestHome::Read(home.ProfilePath());
   EXPECT_EQ(profile.SetLastCheckedAndSave(std::nan("")).text(), "json: unsupported value: NaN");
   EXPECT_TRUE(std::isnan(profile.LastCheckedAmount));
-  EXPECT_EQ(TestHome::Read(home.ProfilePath()), before);
+  EXPECT_EQ(platform::TestHome::Read(home.ProfilePath()), before);
 }
 
 TEST(ProfileSaveTest, AFailedWriteIsReportedByEverySetterAndKeepsTheChangeInMemory) {
-  TestHome home;
+  platform::TestHome home;
   Profile profile = LoadedProfile(home);
   fs::remove(home.ProfilePath());
   fs::create_directory(home.ProfilePath());  // no file can be written here
@@ -157,7 +159,7 @@ TEST(ProfileSaveTest, AFailedWriteIsReportedByEverySetterAndKeepsTheChangeInMemo
 }
 
 TEST(ProfileSetterTest, SetCurrencyUpperCasesAndAcceptsOnlyThreeCodes) {
-  TestHome home;
+  platform::TestHome home;
   const struct {
     const char* input;
     const char* error;  // empty when accepted
@@ -183,10 +185,10 @@ TEST(ProfileSetterTest, SetCurrencyUpperCasesAndAcceptsOnlyThreeCodes) {
 }
 
 TEST(ProfileSetterTest, NameMustNotBeEmptyButTokenMay) {
-  TestHome home;
+  platform::TestHome home;
   Profile profile = LoadedProfile(home);
   EXPECT_EQ(profile.SetNameAndSave("").text(), "name cannot be empty");
-  EXPECT_EQ(TestHome::Read(home.ProfilePath()).size(), 66u);
+  EXPECT_EQ(platform::TestHome::Read(home.ProfilePath()).size(), 66u);
   ASSERT_TRUE(profile.SetNameAndSave(" ").ok());
   EXPECT_EQ(LoadedProfile(home).Name, " ");
   ASSERT_TRUE(profile.SetTokenAndSave("abc").ok());
@@ -195,9 +197,9 @@ TEST(ProfileSetterTest, NameMustNotBeEmptyButTokenMay) {
 }
 
 TEST(ProfileSetterTest, SetLastCheckedStoresNowInTheLocalZone) {
-  TestHome home;
+  platform::TestHome home;
   Profile profile = LoadedProfile(home);
-  const Timestamp before = Now();
+  const Timestamp before = platform::Now();
   ASSERT_TRUE(profile.SetLastCheckedAndSave(1520.75).ok());
   EXPECT_GE(profile.LastCheckedTime.unix_seconds, before.unix_seconds);
   EXPECT_EQ(profile.LastCheckedTime.offset_seconds, before.offset_seconds);
@@ -207,7 +209,7 @@ TEST(ProfileSetterTest, SetLastCheckedStoresNowInTheLocalZone) {
 }
 
 TEST(ProfileSetterTest, SaveLastCheckedKeepsWhatAnotherRunSavedMeanwhile) {
-  TestHome home;
+  platform::TestHome home;
   Profile profile = LoadedProfile(home);
   Profile other_run = LoadedProfile(home);
   ASSERT_TRUE(other_run.SetNameAndSave("Grace").ok());
@@ -221,7 +223,7 @@ TEST(ProfileSetterTest, SaveLastCheckedKeepsWhatAnotherRunSavedMeanwhile) {
       "{\"name\":\"Grace\",\"token\":\"\",\"baseCurrency\":\"EUR\",\"fileUrl\":\"" +
       home.ProfilePath() +
       "\",\"lastCheckedTime\":\"2024-03-05T14:03:07+01:00\",\"lastCheckedAmount\":15200}";
-  EXPECT_EQ(TestHome::Read(home.ProfilePath()), expected);
+  EXPECT_EQ(platform::TestHome::Read(home.ProfilePath()), expected);
   EXPECT_EQ(profile.Name, "Chief");
   EXPECT_EQ(profile.LastCheckedTime, checked);
   EXPECT_EQ(profile.LastCheckedAmount, 15200);
@@ -243,14 +245,14 @@ TEST(ProfileSetterTest, EverySetterKeepsWhatAReportSavedMeanwhile) {
   ASSERT_TRUE(ParseRfc3339("2024-03-05T14:03:07+01:00", &checked).ok());
   for (const auto& setter : setters) {
     SCOPED_TRACE(setter.name);
-    TestHome home;
+    platform::TestHome home;
     Profile set_run = LoadedProfile(home);
     Profile report_run = LoadedProfile(home);
     ASSERT_TRUE(report_run.SaveLastChecked(checked, 15200).ok());
 
     Error error = setter.set(set_run);
     ASSERT_TRUE(error.ok()) << error.text();
-    const std::string saved = TestHome::Read(home.ProfilePath());
+    const std::string saved = platform::TestHome::Read(home.ProfilePath());
     EXPECT_NE(saved.find(setter.member), std::string::npos) << saved;
     EXPECT_NE(saved.find("\"lastCheckedTime\":\"2024-03-05T14:03:07+01:00\","
                          "\"lastCheckedAmount\":15200}"),
@@ -269,41 +271,42 @@ TEST(ProfileSetterTest, SaveLastCheckedNeverWritesOverAFileItCannotReadBack) {
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
-    TestHome home;
+    platform::TestHome home;
     Profile profile = LoadedProfile(home);
     if (test.contents == nullptr) {
       fs::remove(home.ProfilePath());
     } else {
-      TestHome::Write(home.ProfilePath(), test.contents);
+      platform::TestHome::Write(home.ProfilePath(), test.contents);
     }
-    EXPECT_FALSE(profile.SaveLastChecked(Now(), 15200).ok());
+    EXPECT_FALSE(profile.SaveLastChecked(platform::Now(), 15200).ok());
     if (test.contents == nullptr) {
       EXPECT_FALSE(fs::exists(home.ProfilePath()));
     } else {
-      EXPECT_EQ(TestHome::Read(home.ProfilePath()), test.contents);
+      EXPECT_EQ(platform::TestHome::Read(home.ProfilePath()), test.contents);
     }
   }
 }
 
 TEST(ProfileResetTest, WritesTheDefaultsAndLeavesTheRecordAlone) {
-  TestHome home;
+  platform::TestHome home;
   Profile profile = LoadedProfile(home);
   ASSERT_TRUE(profile.SetNameAndSave("Ada").ok());
   ASSERT_TRUE(profile.Reset(DefaultProfile).ok());
   EXPECT_EQ(profile.Name, "Ada");
   EXPECT_EQ(profile.FileUrl, home.ProfilePath());
-  const std::string expected = "{\"name\":\"Chief\",\"token\":\"\",\"baseCurrency\":\"GBP\","
-                               "\"fileUrl\":\"\",\"lastCheckedTime\":\"" +
-                               FormatRfc3339(DefaultProfile.LastCheckedTime) +
-                               "\",\"lastCheckedAmount\":0}";
-  EXPECT_EQ(TestHome::Read(home.ProfilePath()), expected);
+  const std::string expected =
+      "{\"name\":\"Chief\",\"token\":\"\",\"baseCurrency\":\"GBP\","
+      "\"fileUrl\":\"\",\"lastCheckedTime\":\"" +
+      FormatRfc3339(DefaultProfile.LastCheckedTime) + "\",\"lastCheckedAmount\":0}";
+  EXPECT_EQ(platform::TestHome::Read(home.ProfilePath()), expected);
   EXPECT_FALSE(DefaultProfile.LastCheckedTime.IsZero());
 }
 
 TEST(ProfileRestoreFileUrlTest, StoresTheComputedPathAndSaves) {
-  TestHome home;
+  platform::TestHome home;
   home.MakeDataDirectory();
-  TestHome::Write(home.ProfilePath(), "{\"fileUrl\":\"/somewhere/else.json\",\"name\":\"Ada\"}");
+  platform::TestHome::Write(home.ProfilePath(),
+                            "{\"fileUrl\":\"/somewhere/else.json\",\"name\":\"Ada\"}");
   Profile profile = LoadedProfile(home);
   EXPECT_EQ(profile.FileUrl, "/somewhere/else.json");
   ASSERT_TRUE(profile.RestoreFileUrl().ok());
@@ -330,7 +333,8 @@ TEST(ProfileTextTest, MasksAllButTheLastFourCharactersOfTheToken) {
     profile.Name = "Ada";
     profile.Token = row.token;
     profile.BaseCurrency = "EUR";
-    EXPECT_EQ(profile.String(), std::string("Name: Ada\nToken: ") + row.shown + "\nBase Currency: EUR")
+    EXPECT_EQ(profile.String(),
+              std::string("Name: Ada\nToken: ") + row.shown + "\nBase Currency: EUR")
         << "token: " << row.token;
   }
 }

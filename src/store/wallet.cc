@@ -1,18 +1,16 @@
 #include "store/wallet.h"
 
-#include <sys/stat.h>
-
 #include <string>
 
 #include "json/reader.h"
 #include "json/writer.h"
-#include "store/data_file.h"
+#include "platform/files.h"
 #include "store/file_url.h"
 
 namespace vy::store {
 namespace {
 
-constexpr mode_t kWalletMode = 0644;
+constexpr unsigned kWalletMode = 0644;
 
 }  // namespace
 
@@ -23,16 +21,16 @@ Error Wallet::GetFromJsonFile() {
   if (Error error = GetFileUrl("wallet", &path); !error.ok()) return error;
   std::string text;
   bool missing = false;
-  const Error error = ReadWholeFile(path, &text, &missing);
+  const Error error = platform::ReadWholeFile(path, &text, &missing);
   if (error.ok()) return json::Read(text, &holdings);
   if (!missing) return error;
   // The lock is taken only when there is a file to create, so that reading
   // never waits for another run.
-  const DirectoryLock lock(DirectoryOf(path));
+  const platform::DirectoryLock lock(platform::DirectoryOf(path));
   return Load(path, lock);
 }
 
-Error Wallet::GetFromJsonFile(const DirectoryLock& lock) {
+Error Wallet::GetFromJsonFile(const platform::DirectoryLock& lock) {
   std::string path;
   if (Error error = GetFileUrl("wallet", &path); !error.ok()) return error;
   return Load(path, lock);
@@ -42,36 +40,36 @@ Error Wallet::PeekFromJsonFile() {
   std::string path;
   if (Error error = GetFileUrl("wallet", &path); !error.ok()) return error;
   std::string text;
-  if (Error error = ReadWholeFile(path, &text); !error.ok()) return error;
+  if (Error error = platform::ReadWholeFile(path, &text); !error.ok()) return error;
   return json::Read(text, &holdings);
 }
 
-Error Wallet::Load(const std::string& path, const DirectoryLock& lock) {
+Error Wallet::Load(const std::string& path, const platform::DirectoryLock& lock) {
   std::string text;
   bool missing = false;
-  if (Error error = ReadWholeFile(path, &text, &missing); !error.ok()) {
+  if (Error error = platform::ReadWholeFile(path, &text, &missing); !error.ok()) {
     if (!missing) return error;
     // Under the lock the file is still missing, so "{}" overwrites no
     // purchase made meanwhile. A failed write shows up as the failed read
     // that follows, which names the wallet path.
-    (void)ReplaceFile(lock, path, kEmptyWalletText, kWalletMode);
+    (void)platform::ReplaceFile(lock, path, kEmptyWalletText, kWalletMode);
     holdings.clear();
-    if (Error read = ReadWholeFile(path, &text); !read.ok()) return read;
+    if (Error read = platform::ReadWholeFile(path, &text); !read.ok()) return read;
   }
   return json::Read(text, &holdings);
 }
 
-Error Wallet::WriteTo(const DirectoryLock& lock, const std::string& path) const {
+Error Wallet::WriteTo(const platform::DirectoryLock& lock, const std::string& path) const {
   std::string text;
   if (Error error = json::Write(holdings, &text); !error.ok()) return error;
-  return ReplaceFile(lock, path, text, kWalletMode);
+  return platform::ReplaceFile(lock, path, text, kWalletMode);
 }
 
 Error Wallet::Reset() const {
   std::string path;
   if (Error error = GetFileUrl("wallet", &path); !error.ok()) return error;
-  const DirectoryLock lock(DirectoryOf(path));
-  return ReplaceFile(lock, path, kEmptyWalletText, kWalletMode);
+  const platform::DirectoryLock lock(platform::DirectoryOf(path));
+  return platform::ReplaceFile(lock, path, kEmptyWalletText, kWalletMode);
 }
 
 }  // namespace vy::store

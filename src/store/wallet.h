@@ -5,7 +5,7 @@
 
 #include "base/error.h"
 #include "json/record.h"
-#include "store/data_file.h"
+#include "platform/files.h"
 
 namespace vy::store {
 
@@ -21,7 +21,7 @@ struct Wallet {
   // as an error and left alone.
   Error GetFromJsonFile();
   // The same, for a caller that holds the data-directory lock already.
-  Error GetFromJsonFile(const DirectoryLock& lock);
+  Error GetFromJsonFile(const platform::DirectoryLock& lock);
   // Fills the wallet from the wallet file and only reads it: a missing file
   // is an error here and is not created.
   Error PeekFromJsonFile();
@@ -29,7 +29,7 @@ struct Wallet {
   // Writes every entry, keys in byte order, over the file at `path`. An
   // amount that is NaN or infinite fails before anything is written.
   // REQUIRES: `lock` is taken on the directory of `path`.
-  Error WriteTo(const DirectoryLock& lock, const std::string& path) const;
+  Error WriteTo(const platform::DirectoryLock& lock, const std::string& path) const;
 
   // Replaces the wallet file with "{}" under the data-directory lock. The
   // wallet in memory stays.
@@ -37,7 +37,7 @@ struct Wallet {
 
  private:
   // Loads the file at `path`, creating it under `lock` when it is missing.
-  Error Load(const std::string& path, const DirectoryLock& lock);
+  Error Load(const std::string& path, const platform::DirectoryLock& lock);
 };
 
 // The wallet file's text for an empty wallet.

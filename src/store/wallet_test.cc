@@ -1,14 +1,13 @@
 #include "store/wallet.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <limits>
 
-#include "store/test_home.h"
+#include "platform/test_home.h"
 
 namespace vy::store {
 namespace {
@@ -16,24 +15,24 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(WalletLoadTest, CreatesAMissingFileAsAnEmptyWallet) {
-  TestHome home;
+  platform::TestHome home;
   home.MakeDataDirectory();
   Wallet wallet;
   ASSERT_TRUE(wallet.GetFromJsonFile().ok());
   EXPECT_TRUE(wallet.holdings.empty());
-  EXPECT_EQ(TestHome::Read(home.WalletPath()), "{}");
-  EXPECT_EQ(TestHome::Permissions(home.WalletPath()), 0644u);
+  EXPECT_EQ(platform::TestHome::Read(home.WalletPath()), "{}");
+  EXPECT_EQ(platform::TestHome::Permissions(home.WalletPath()), 0644u);
 }
 
 TEST(WalletLoadTest, NeverWritesAnEmptyWalletOverAPurchaseMadeWhileItWaited) {
-  TestHome home;
+  platform::TestHome home;
   home.MakeDataDirectory();
   int locked[2];
   ASSERT_EQ(pipe(locked), 0);
   const pid_t buyer = fork();
   if (buyer == 0) {
     // A first purchase, under way while the wallet below finds no file.
-    const DirectoryLock lock(home.DataDirectory());
+    const platform::DirectoryLock lock(home.DataDirectory());
     (void)!write(locked[1], "x", 1);
     usleep(200 * 1000);
     Wallet bought;
@@ -50,11 +49,11 @@ TEST(WalletLoadTest, NeverWritesAnEmptyWalletOverAPurchaseMadeWhileItWaited) {
   waitpid(buyer, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(wallet.holdings, (json::NumberMap{{"BTC", 1}}));
-  EXPECT_EQ(TestHome::Read(home.WalletPath()), "{\"BTC\":1}");
+  EXPECT_EQ(platform::TestHome::Read(home.WalletPath()), "{\"BTC\":1}");
 }
 
 TEST(WalletLoadTest, NeverCreatesTheDataDirectory) {
-  TestHome home;
+  platform::TestHome home;
   Wallet wallet;
   EXPECT_EQ(wallet.GetFromJsonFile().text(),
             "open " + home.WalletPath() + ": no such file or directory");
@@ -62,7 +61,7 @@ TEST(WalletLoadTest, NeverCreatesTheDataDirectory) {
 }
 
 TEST(WalletLoadTest, ReadsEntriesUnderTheirKeysExactlyAsWritten) {
-  TestHome home;
+  platform::TestHome home;
   home.MakeDataDirectory();
   const struct {
     const char* text;
@@ -75,7 +74,7 @@ TEST(WalletLoadTest, ReadsEntriesUnderTheirKeysExactlyAsWritten) {
       {" {} ", {}},
   };
   for (const auto& row : cases) {
-    TestHome::Write(home.WalletPath(), row.text);
+    platform::TestHome::Write(home.WalletPath(), row.text);
     Wallet wallet;
     Error error = wallet.GetFromJsonFile();
     EXPECT_TRUE(error.ok()) << row.text << ": " << error.text();
@@ -84,18 +83,18 @@ TEST(WalletLoadTest, ReadsEntriesUnderTheirKeysExactlyAsWritten) {
 }
 
 TEST(WalletLoadTest, RefusesTextsThatAreNotAWalletAndLeavesTheFile) {
-  TestHome home;
+  platform::TestHome home;
   home.MakeDataDirectory();
   for (const char* text : {"{\"BTC\":\"0.5\"}", "[]", "\"BTC\"", "1", "true", "{", ""}) {
-    TestHome::Write(home.WalletPath(), text);
+    platform::TestHome::Write(home.WalletPath(), text);
     Wallet wallet;
     EXPECT_FALSE(wallet.GetFromJsonFile().ok()) << text;
-    EXPECT_EQ(TestHome::Read(home.WalletPath()), text);
+    EXPECT_EQ(platform::TestHome::Read(home.WalletPath()), text);
   }
 }
 
 TEST(WalletLoadTest, NeverOverwritesAFileThatExistsButCannotBeRead) {
-  TestHome home;
+  platform::TestHome home;
   home.MakeDataDirectory();
   fs::create_symlink("wallet.json", home.WalletPath());  // a link to itself
   Wallet wallet;
@@ -104,35 +103,35 @@ TEST(WalletLoadTest, NeverOverwritesAFileThatExistsButCannotBeRead) {
 }
 
 TEST(WalletWriteTest, WritesKeysInByteOrderAndRefusesAmountsThatAreNotFinite) {
-  TestHome home;
+  platform::TestHome home;
   home.MakeDataDirectory();
   Wallet wallet;
   wallet.holdings = {{"btc", 1}, {"ETH", 2}, {"BTC", 0.5}, {"\xC3\x89TH", 1e21}};
-  const DirectoryLock lock(home.DataDirectory());
+  const platform::DirectoryLock lock(home.DataDirectory());
   ASSERT_TRUE(wallet.WriteTo(lock, home.WalletPath()).ok());
-  EXPECT_EQ(TestHome::Read(home.WalletPath()),
+  EXPECT_EQ(platform::TestHome::Read(home.WalletPath()),
             "{\"BTC\":0.5,\"ETH\":2,\"btc\":1,\"\xC3\x89TH\":1e+21}");
-  EXPECT_EQ(TestHome::Permissions(home.WalletPath()), 0644u);
+  EXPECT_EQ(platform::TestHome::Permissions(home.WalletPath()), 0644u);
 
   wallet.holdings["DOGE"] = -std::numeric_limits<double>::infinity();
   EXPECT_EQ(wallet.WriteTo(lock, home.WalletPath()).text(), "json: unsupported value: -Inf");
-  EXPECT_EQ(TestHome::Read(home.WalletPath()),
+  EXPECT_EQ(platform::TestHome::Read(home.WalletPath()),
             "{\"BTC\":0.5,\"ETH\":2,\"btc\":1,\"\xC3\x89TH\":1e+21}");
 }
 
 TEST(WalletResetTest, EmptiesTheFileAndLeavesTheWalletInMemory) {
-  TestHome home;
+  platform::TestHome home;
   home.MakeDataDirectory();
-  TestHome::Write(home.WalletPath(), "{\"BTC\":0.5}");
+  platform::TestHome::Write(home.WalletPath(), "{\"BTC\":0.5}");
   Wallet wallet;
   ASSERT_TRUE(wallet.GetFromJsonFile().ok());
   ASSERT_TRUE(wallet.Reset().ok());
-  EXPECT_EQ(TestHome::Read(home.WalletPath()), "{}");
+  EXPECT_EQ(platform::TestHome::Read(home.WalletPath()), "{}");
   EXPECT_EQ(wallet.holdings, (json::NumberMap{{"BTC", 0.5}}));
 }
 
 TEST(WalletResetTest, ReportsAFailedWriteOrAMissingHome) {
-  TestHome home;
+  platform::TestHome home;
   home.MakeDataDirectory();
   fs::create_directory(home.WalletPath());
   Wallet wallet;

@@ -19,7 +19,7 @@
 
 #include "harness.h"
 #include "prices/test_price_services.h"
-#include "store/test_home.h"
+#include "platform/test_home.h"
 
 namespace vy::e2e {
 namespace {
@@ -85,7 +85,7 @@ TEST(KilledRunsTest, LeaveBothFilesWholeAndTheNextSaveClearsWhatTheyLeft) {
     } else {
       ++killed;
     }
-    if (store::TestHome::Entries(home.DataDirectory()).size() > 2) ++runs_followed_by_a_leftover;
+    if (platform::TestHome::Entries(home.DataDirectory()).size() > 2) ++runs_followed_by_a_leftover;
   }
   std::printf("%d of %d runs killed; a temporary file lay in the data directory after %d runs\n",
               killed, kRuns, runs_followed_by_a_leftover);
@@ -107,7 +107,7 @@ TEST(KilledRunsTest, LeaveBothFilesWholeAndTheNextSaveClearsWhatTheyLeft) {
   EXPECT_LE(*eth, 1000 - finished[kSell]);
 
   ASSERT_EQ(RunVy(home, {"buy", "0", "BTC"}).exit_status, 0);
-  EXPECT_EQ(store::TestHome::Entries(home.DataDirectory()),
+  EXPECT_EQ(platform::TestHome::Entries(home.DataDirectory()),
             (std::vector<std::string>{"profile.json", "wallet.json"}));
 }
 

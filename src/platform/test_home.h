@@ -1,5 +1,5 @@
-#ifndef VY_STORE_TEST_HOME_H_
-#define VY_STORE_TEST_HOME_H_
+#ifndef VY_PLATFORM_TEST_HOME_H_
+#define VY_PLATFORM_TEST_HOME_H_
 
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace vy::store {
+namespace vy::platform {
 
 // For tests: points HOME at a fresh temporary directory for the test's
 // lifetime, with a known umask, and offers small file helpers.
@@ -74,6 +74,6 @@ class TestHome {
   mode_t previous_umask_ = 022;
 };
 
-}  // namespace vy::store
+}  // namespace vy::platform
 
-#endif  // VY_STORE_TEST_HOME_H_
+#endif  // VY_PLATFORM_TEST_HOME_H_

@@ -1,11 +1,11 @@
-#include "text/console.h"
-
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
 
-namespace vy::text {
+#include "platform/console.h"
+
+namespace vy::platform {
 namespace {
 
 void WriteAll(int descriptor, std::string_view text) {
@@ -30,4 +30,4 @@ void ExitInFailureForm(std::string_view text) {
   _exit(2);
 }
 
-}  // namespace vy::text
+}  // namespace vy::platform

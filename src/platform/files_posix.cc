@@ -1,5 +1,3 @@
-#include "store/data_file.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -11,7 +9,9 @@
 #include <cstring>
 #include <ctime>
 
-namespace vy::store {
+#include "platform/files.h"
+
+namespace vy::platform {
 namespace {
 
 // "open /home/ada/vy/profile.json: no such file or directory".
@@ -157,7 +157,7 @@ Error ReadWholeFile(const std::string& path, std::string* contents, bool* missin
 }
 
 Error ReplaceFile(const DirectoryLock& lock, const std::string& path, std::string_view contents,
-                  mode_t new_file_mode) {
+                  unsigned new_file_mode) {
   std::string target;
   if (Error error = ResolveLinks(path, &target); !error.ok()) return error;
   // Without the lock, a temporary file may still be some live writer's.
@@ -175,7 +175,8 @@ Error ReplaceFile(const DirectoryLock& lock, const std::string& path, std::strin
   int descriptor = -1;
   for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
     temporary = TemporaryNameFor(target);
-    descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, new_file_mode);
+    descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                      static_cast<mode_t>(new_file_mode));
     if (descriptor < 0 && errno != EEXIST) return FileSystemError("open", path, errno);
   }
   if (descriptor < 0) return FileSystemError("open", path, EEXIST);
@@ -216,11 +217,12 @@ Error ReplaceFile(const DirectoryLock& lock, const std::string& path, std::strin
   return Error();
 }
 
-Error CreateDirectoryIfMissing(const std::string& path, mode_t mode) {
+Error CreateDirectoryIfMissing(const std::string& path, unsigned mode) {
   struct stat status;
   if (stat(path.c_str(), &status) == 0 || errno != ENOENT) return Error();
-  if (mkdir(path.c_str(), mode) != 0) return FileSystemError("mkdir", path, errno);
+  if (mkdir(path.c_str(), static_cast<mode_t>(mode)) != 0)
+    return FileSystemError("mkdir", path, errno);
   return Error();
 }
 
-}  // namespace vy::store
+}  // namespace vy::platform

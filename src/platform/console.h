@@ -1,9 +1,9 @@
-#ifndef VY_TEXT_CONSOLE_H_
-#define VY_TEXT_CONSOLE_H_
+#ifndef VY_PLATFORM_CONSOLE_H_
+#define VY_PLATFORM_CONSOLE_H_
 
 #include <string_view>
 
-namespace vy::text {
+namespace vy::platform {
 
 // Hands `text` to standard output in one write (retrying only the part a
 // short write left over), so lines from concurrent tasks never mix.
@@ -19,6 +19,6 @@ void WriteStandardError(std::string_view text);
 // standard output stay; nothing else runs.
 [[noreturn]] void ExitInFailureForm(std::string_view text);
 
-}  // namespace vy::text
+}  // namespace vy::platform
 
-#endif  // VY_TEXT_CONSOLE_H_
+#endif  // VY_PLATFORM_CONSOLE_H_

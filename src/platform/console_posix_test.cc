@@ -1,16 +1,15 @@
-#include "text/console.h"
-
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-namespace vy::text {
+#include "platform/console.h"
+
+namespace vy::platform {
 namespace {
 
 struct ChildRun {
@@ -101,4 +100,4 @@ TEST(ConsoleTest, FailureFormEndsTheProcessAtOnceFromAnyTask) {
 }
 
 }  // namespace
-}  // namespace vy::text
+}  // namespace vy::platform

@@ -1,14 +1,12 @@
-#ifndef VY_STORE_DATA_FILE_H_
-#define VY_STORE_DATA_FILE_H_
-
-#include <sys/types.h>
+#ifndef VY_PLATFORM_FILES_H_
+#define VY_PLATFORM_FILES_H_
 
 #include <string>
 #include <string_view>
 
 #include "base/error.h"
 
-namespace vy::store {
+namespace vy::platform {
 
 // Reads the whole file at `path`. On failure `*missing` (when given) tells
 // whether the file does not exist, the one case in which a caller may
@@ -51,16 +49,16 @@ class DirectoryLock {
 // every such leftover from the locked directory, and those of the file
 // itself beside a link's target elsewhere.
 Error ReplaceFile(const DirectoryLock& lock, const std::string& path, std::string_view contents,
-                  mode_t new_file_mode);
+                  unsigned new_file_mode);
 
 // Creates one directory level with `mode` less the umask, only when nothing
 // of that name exists. Any other state is left alone and is no error here:
 // the file operations that follow report it.
-Error CreateDirectoryIfMissing(const std::string& path, mode_t mode);
+Error CreateDirectoryIfMissing(const std::string& path, unsigned mode);
 
 // The directory part of a path: everything before the last "/".
 std::string DirectoryOf(const std::string& path);
 
-}  // namespace vy::store
+}  // namespace vy::platform
 
-#endif  // VY_STORE_DATA_FILE_H_
+#endif  // VY_PLATFORM_FILES_H_

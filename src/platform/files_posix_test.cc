@@ -1,17 +1,15 @@
-#include "store/data_file.h"
-
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 
-#include "store/test_home.h"
+#include "platform/files.h"
+#include "platform/test_home.h"
 
-namespace vy::store {
+namespace vy::platform {
 namespace {
 
 namespace fs = std::filesystem;
@@ -201,4 +199,4 @@ TEST(CreateDirectoryIfMissingTest, CreatesOneLevelOnlyWhenNothingIsThere) {
 }
 
 }  // namespace
-}  // namespace vy::store
+}  // namespace vy::platform

@@ -1,0 +1,15 @@
+#ifndef VY_PLATFORM_ARGUMENTS_H_
+#define VY_PLATFORM_ARGUMENTS_H_
+
+#include <string>
+#include <vector>
+
+namespace vy::platform {
+
+// The process's command line as UTF-8 words, the program's path first,
+// from what `main` was given.
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
+
+}  // namespace vy::platform
+
+#endif  // VY_PLATFORM_ARGUMENTS_H_
