@@ -1,9 +1,9 @@
 #include "text/amount.h"
 
-#include <locale.h>
-#include <stdlib.h>
-
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 
@@ -30,7 +30,7 @@ bool EqualsIgnoringCase(std::string_view text, std::string_view lower_word) {
 }
 
 // Walks the text once, checking the grammar and building a copy without underscores that
-// strtod_l reads exactly as we checked it.
+// ReadCleanNumber reads exactly as we checked it.
 class Scanner {
  public:
   explicit Scanner(std::string_view text) : text_(text) { clean_.reserve(text.size() + 2); }
@@ -123,16 +123,54 @@ bool ReadWord(std::string_view text, double* value) {
   return false;
 }
 
-// The "C" locale, made once: strtod_l with it reads "." as the decimal point whatever
-// setlocale did, and it is safe to share between threads once made.
-locale_t CLocale() {
-  static const locale_t locale = [] {
-    locale_t made = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    // glibc hands back its built-in "C" locale here, so this only fails on a broken C library.
-    if (made == static_cast<locale_t>(0)) std::abort();
-    return made;
-  }();
-  return locale;
+// Where a number's first significant digit stands, as a power of ten (of
+// two for the hex form): positive for a magnitude far above one, negative
+// far below. `digits` holds neither sign nor "0x", and has a significant
+// digit. Exponents beyond any double saturate.
+int64_t RoughMagnitude(std::string_view digits, bool hex) {
+  const size_t marker = digits.find_first_of(hex ? "pP" : "eE");
+  const std::string_view mantissa = digits.substr(0, marker);
+  const size_t point = std::min(mantissa.find('.'), mantissa.size());
+  const size_t first = mantissa.find_first_not_of("0.");
+  int64_t position = first < point ? static_cast<int64_t>(point - first)
+                                   : -static_cast<int64_t>(first - point - 1);
+  if (hex) position *= 4;
+  int64_t exponent = 0;
+  if (marker != std::string_view::npos) {
+    std::string_view rest = digits.substr(marker + 1);
+    const bool negative = !rest.empty() && rest[0] == '-';
+    if (!rest.empty() && (rest[0] == '-' || rest[0] == '+')) rest.remove_prefix(1);
+    for (char c : rest) exponent = std::min<int64_t>(exponent * 10 + (c - '0'), 1'000'000'000);
+    if (negative) exponent = -exponent;
+  }
+  return position + exponent;
+}
+
+// The nearest double to a checked, clean number text, read the same way in
+// every locale and on every system: std::from_chars rounds correctly in
+// both forms. A magnitude too small to represent reads as zero. Returns why
+// the text is refused, or null.
+const char* ReadCleanNumber(std::string_view clean, double* value) {
+  bool negative = false;
+  if (!clean.empty() && (clean[0] == '+' || clean[0] == '-')) {
+    negative = clean[0] == '-';
+    clean.remove_prefix(1);
+  }
+  const bool hex = clean.size() >= 2 && clean[0] == '0' && (clean[1] == 'x' || clean[1] == 'X');
+  if (hex) clean.remove_prefix(2);
+  double magnitude = 0;
+  const auto [end, error] =
+      std::from_chars(clean.data(), clean.data() + clean.size(), magnitude,
+                      hex ? std::chars_format::hex : std::chars_format::general);
+  if (end != clean.data() + clean.size()) return "not a number";
+  if (error == std::errc::result_out_of_range) {
+    if (RoughMagnitude(clean, hex) > 0) return "out of range";
+    magnitude = 0;
+  } else if (error != std::errc()) {
+    return "not a number";
+  }
+  *value = negative ? -magnitude : magnitude;
+  return nullptr;
 }
 
 Error Refuse(std::string_view text, const char* reason) {
@@ -149,13 +187,9 @@ Error ParseAmount(std::string_view text, double* amount) {
   }
   std::string clean;
   if (!ScanDigitForm(text, &clean)) return Refuse(text, "not a number");
-  // glibc's strtod is correctly rounded for the decimal and the hex form alike, with a mantissa
-  // or an exponent of any length. Underflow also sets ERANGE, but the rounded result (0 or a
-  // subnormal) is what we want, so only an infinite result counts as a failure.
-  char* end = nullptr;
-  value = strtod_l(clean.c_str(), &end, CLocale());
-  if (end != clean.c_str() + clean.size()) return Refuse(text, "not a number");
-  if (std::isinf(value)) return Refuse(text, "out of range");
+  if (const char* reason = ReadCleanNumber(clean, &value); reason != nullptr) {
+    return Refuse(text, reason);
+  }
   *amount = value;
   return Error();
 }
