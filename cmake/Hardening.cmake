@@ -2,6 +2,14 @@
 # checks, fortified library calls, position-independent executables and a
 # read-only relocation table resolved at start (full RELRO). Each flag is
 # checked first, so a tool chain without one still builds.
+#
+# A Windows executable gets address-space randomisation and a
+# non-executable stack from mingw-w64's linker by default, and the
+# stack checks below need libraries that a static vy.exe does without.
+if(WIN32)
+  return()
+endif()
+
 include(CheckCXXCompilerFlag)
 include(CheckLinkerFlag)
 include(CheckPIESupported)

@@ -1,6 +1,7 @@
 #ifndef VY_PLATFORM_FILES_H_
 #define VY_PLATFORM_FILES_H_
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,8 +16,10 @@ Error ReadWholeFile(const std::string& path, std::string* contents, bool* missin
 
 // Holds an exclusive advisory lock on a directory for as long as it lives,
 // so that runs which change a file in that directory take turns over the
-// whole load, change and write. Locking the directory itself adds no file
-// to it. A directory that cannot be opened or locked is simply not locked
+// whole load, change and write. On POSIX systems the directory itself is
+// locked, which adds no file to it; Windows locks files only, so there the
+// lock is a hidden file ".lock" in the directory. A directory that cannot
+// be opened or locked is simply not locked
 // (`held()` is false): the file operations that follow report what is
 // wrong with it. Only one lock per directory at a time in a process: a
 // second one would wait for the first for ever.
@@ -32,7 +35,7 @@ class DirectoryLock {
 
  private:
   std::string directory_;
-  int descriptor_ = -1;
+  std::intptr_t system_handle_ = -1;  // the directory's descriptor, or the lock file's HANDLE
   bool held_ = false;
 };
 

@@ -4,12 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 
 #include "platform/files.h"
+#include "platform/temporary_name.h"
 
 namespace vy::platform {
 namespace {
@@ -51,49 +51,12 @@ bool WriteAll(int descriptor, std::string_view contents) {
   return true;
 }
 
-constexpr std::string_view kTemporaryMarker = ".tmp-";
-
-std::string BaseNameOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // A name beside `target` that no other writer, in this process or another,
-// picks at the same moment; O_EXCL settles any remaining clash. The form,
-// ".<name>.tmp-<pid>-<nanoseconds>-<counter>", is what IsTemporaryName
-// knows again.
+// picks at the same moment; O_EXCL settles any remaining clash.
 std::string TemporaryNameFor(const std::string& target) {
-  static std::atomic<unsigned> counter{0};
   struct timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
-  const size_t slash = target.rfind('/');
-  const std::string directory = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  return directory + "." + BaseNameOf(target) + std::string(kTemporaryMarker) +
-         std::to_string(getpid()) + "-" + std::to_string(now.tv_nsec) + "-" +
-         std::to_string(counter++);
-}
-
-// Whether `name` has the form of TemporaryNameFor's names: of the file
-// `base`, or of any file when `base` is empty.
-bool IsTemporaryName(std::string_view name, std::string_view base) {
-  const size_t marker = name.rfind(kTemporaryMarker);
-  if (name.empty() || name[0] != '.' || marker == std::string_view::npos || marker < 2) {
-    return false;
-  }
-  if (!base.empty() && name.substr(1, marker - 1) != base) return false;
-  int numbers = 0;
-  bool in_number = false;
-  for (char c : name.substr(marker + kTemporaryMarker.size())) {
-    if (c >= '0' && c <= '9') {
-      if (!in_number) ++numbers;
-      in_number = true;
-    } else if (c == '-' && in_number) {
-      in_number = false;
-    } else {
-      return false;
-    }
-  }
-  return numbers == 3 && in_number;
+  return TemporaryName(target, static_cast<unsigned long>(getpid()), now.tv_nsec);
 }
 
 // Removes the temporary files that writers killed before their rename left
@@ -110,25 +73,19 @@ void RemoveLeftoverTemporaryFiles(const std::string& directory, std::string_view
 
 }  // namespace
 
-std::string DirectoryOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 DirectoryLock::DirectoryLock(const std::string& directory) : directory_(directory) {
-  descriptor_ = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (descriptor_ < 0) return;
+  const int descriptor = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return;
+  system_handle_ = descriptor;
   int result;
-  while ((result = flock(descriptor_, LOCK_EX)) != 0 && errno == EINTR) {
+  while ((result = flock(descriptor, LOCK_EX)) != 0 && errno == EINTR) {
   }
   held_ = result == 0;
 }
 
 DirectoryLock::~DirectoryLock() {
   // Closing the descriptor releases the lock.
-  if (descriptor_ >= 0) close(descriptor_);
+  if (system_handle_ >= 0) close(static_cast<int>(system_handle_));
 }
 
 Error ReadWholeFile(const std::string& path, std::string* contents, bool* missing) {

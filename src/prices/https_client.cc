@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "base/heap_prefault.h"
+#include "platform/heap_prefault.h"
 #include "prices/address_text.h"
 #include "prices/curl_library.h"
 
@@ -126,7 +126,7 @@ void HttpsClient::Run() {
   if (!queued_.empty()) {
     const size_t heap_bytes =
         queued_.size() * kRequestHeapBytes + (library_ == nullptr ? kLibraryHeapBytes : 0);
-    (void)PrefaultHeap(std::min(heap_bytes, kMostHeapToPrefault));
+    (void)platform::PrefaultHeap(std::min(heap_bytes, kMostHeapToPrefault));
     if (library_ == nullptr) library_ = LoadCurlLibrary(&load_failure);
   }
   if (library_ != nullptr && multi_ == nullptr) {

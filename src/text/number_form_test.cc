@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdarg>
@@ -63,10 +64,10 @@ TEST(FormatDefaultTest, SwitchesToExponentFormBelowOneTenThousandthAndFromOneMil
 
 TEST(FormatFixedTest, RoundsTheStoredBinaryValueToNearestWithTiesToEven) {
   const NumberCase two_decimals[] = {
-      {0.125, "0.12"},   // an exact tie goes to the even digit
-      {0.375, "0.38"},   // likewise, upwards
-      {2.675, "2.67"},   // stored just below the tie
-      {1.005, "1.00"},   // likewise
+      {0.125, "0.12"},  // an exact tie goes to the even digit
+      {0.375, "0.38"},  // likewise, upwards
+      {2.675, "2.67"},  // stored just below the tie
+      {1.005, "1.00"},  // likewise
       {0.1 + 0.2, "0.30"},
       {-0.001, "-0.00"},  // the sign stays when the value rounds to zero
       {-0.0, "-0.00"},
@@ -107,8 +108,12 @@ TEST(NumberFormTest, IgnoresTheProcessLocale) {
   EXPECT_EQ(FormatFixed(1234.5, 2), "1234.50");
 }
 
+// std::from_chars, not strtod: Windows's C library does not round strtod
+// correctly.
 bool ReadsBackAs(const std::string& text, double value) {
-  return Bits(std::strtod(text.c_str(), nullptr)) == Bits(value);
+  double read = 0;
+  std::from_chars(text.data(), text.data() + text.size(), read);
+  return Bits(read) == Bits(value);
 }
 
 // The fewest significant digits with which printf's correctly rounded "%.*e" reads back

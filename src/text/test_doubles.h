@@ -42,17 +42,20 @@ inline double RandomFinite(std::mt19937_64& random) {
   }
 }
 
-// Switches the whole process to de_DE.UTF-8 for its lifetime, where the
-// C library reads and writes numbers with a decimal comma, and back after.
-// tools/setup.sh generates the locale; a test that needs it must fail when
-// `active()` is false, since the C locale would prove nothing.
+// Switches the whole process to a German locale for its lifetime, where the
+// C library reads and writes numbers with a decimal comma, and back after:
+// de_DE.UTF-8, which tools/setup.sh generates, or Windows's names for it.
+// A test that needs it must fail when `active()` is false, since the C
+// locale would prove nothing.
 class DecimalCommaLocale {
  public:
   DecimalCommaLocale() {
     const char* previous = std::setlocale(LC_ALL, nullptr);
     saved_ = previous == nullptr ? "C" : previous;
-    active_ = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr &&
-              std::string(std::localeconv()->decimal_point) == ",";
+    for (const char* name : {"de_DE.UTF-8", "de-DE", "German_Germany.1252", "German"}) {
+      if (std::setlocale(LC_ALL, name) != nullptr) break;
+    }
+    active_ = std::string(std::localeconv()->decimal_point) == ",";
   }
   ~DecimalCommaLocale() { std::setlocale(LC_ALL, saved_.c_str()); }
   DecimalCommaLocale(const DecimalCommaLocale&) = delete;

@@ -1,4 +1,4 @@
-#include "base/heap_prefault.h"
+#include "platform/heap_prefault.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-namespace vy {
+namespace vy::platform {
 namespace {
 
 long MinorFaults() {
@@ -46,4 +46,4 @@ TEST(HeapPrefaultTest, BlocksAllocatedNextNeedNoPageFaults) {
 }
 
 }  // namespace
-}  // namespace vy
+}  // namespace vy::platform

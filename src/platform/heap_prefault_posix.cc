@@ -1,4 +1,4 @@
-#include "base/heap_prefault.h"
+#include "platform/heap_prefault.h"
 
 #include <climits>
 #include <cstdint>
@@ -24,7 +24,7 @@
 #endif
 #endif
 
-namespace vy {
+namespace vy::platform {
 
 #if defined(VY_PREFAULT_HEAP)
 
@@ -77,4 +77,4 @@ bool PrefaultHeap(std::size_t) { return false; }
 
 #endif
 
-}  // namespace vy
+}  // namespace vy::platform

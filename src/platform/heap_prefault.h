@@ -1,9 +1,9 @@
-#ifndef VY_BASE_HEAP_PREFAULT_H_
-#define VY_BASE_HEAP_PREFAULT_H_
+#ifndef VY_PLATFORM_HEAP_PREFAULT_H_
+#define VY_PLATFORM_HEAP_PREFAULT_H_
 
 #include <cstddef>
 
-namespace vy {
+namespace vy::platform {
 
 // Makes sure that about the next `bytes` of small heap allocations land on
 // pages that are already in memory: grows the heap by that much in one step
@@ -14,11 +14,11 @@ namespace vy {
 // of at least `bytes`, so that a trim does not give the pages back.
 //
 // Does nothing, and returns false, where malloc is not glibc's own (as
-// under AddressSanitizer) or the kernel cannot fill in pages on request
-// (before Linux 5.14). Call it from one thread, before the allocations it
+// under AddressSanitizer, and on Windows) or the kernel cannot fill in
+// pages on request (before Linux 5.14). Call it from one thread, before the allocations it
 // is for.
 bool PrefaultHeap(std::size_t bytes);
 
-}  // namespace vy
+}  // namespace vy::platform
 
-#endif  // VY_BASE_HEAP_PREFAULT_H_
+#endif  // VY_PLATFORM_HEAP_PREFAULT_H_
