@@ -14,6 +14,8 @@ packages=(
   mandoc groff-base man-db                 # linting and reading the manual page
   zsh fish                                 # trying the shell completions
   dpkg-dev file                            # the Debian package
+  g++-mingw-w64-x86-64-posix googletest    # the Windows build, and its tests' googletest
+  wine64                                   # running the Windows tests here
 )
 
 missing=()

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up and runs every test, with warnings as errors: the suite in a
-# release build, the suite again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then each fuzzer for a bounded time under both
-# sanitizers.
+# release build, what builds for Windows under Wine, the suite again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzzer for a
+# bounded time under both sanitizers.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 fuzz_seconds=${VY_FUZZ_SECONDS:-60}
@@ -15,6 +15,16 @@ step "release build and tests"
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVY_WERROR=ON >/dev/null
 cmake --build "$root/build" -j2
 ctest --test-dir "$root/build" -j2 --output-on-failure
+
+step "Windows: the parts that build there, cross-built and tested under Wine"
+cmake -S "$root" -B "$root/build-windows" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DVY_WERROR=ON >/dev/null
+# The price lookups have no HTTPS transport on Windows yet, so vy.exe and
+# the layers above them wait; these build and run there today.
+windows_tests=(base_tests platform_tests text_tests json_tests cli_tests)
+cmake --build "$root/build-windows" -j2 --target "${windows_tests[@]}"
+ctest --test-dir "$root/build-windows" -j2 --output-on-failure \
+  -R "^($(IFS='|'; echo "${windows_tests[*]}"))\$"
 
 step "tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-sanitize" -G Ninja \

@@ -41,8 +41,12 @@ std::string TrimExactExpansion(const std::string& printed) {
 
 // Every digit of the value as it is stored.
 std::string ExactDecimal(double value) { return TrimExactExpansion(Printf("%.*e", 800, value)); }
+// Straight to snprintf: mingw-w64's declares the GNU form of "%Le", which
+// the ms_printf check on Printf would not know.
 std::string ExactDecimal(long double value) {
-  return TrimExactExpansion(Printf("%.*Le", 1200, value));
+  std::string text(std::snprintf(nullptr, 0, "%.*Le", 1200, value), '\0');
+  std::snprintf(text.data(), text.size() + 1, "%.*Le", 1200, value);
+  return TrimExactExpansion(text);
 }
 
 // Parses `text`, which must be accepted, and names it when it is not.

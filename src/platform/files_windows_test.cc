@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "platform/files.h"
+#include "platform/wide_text_windows.h"
+
+namespace vy::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh folder whose name holds letters beyond ASCII, removed afterwards;
+// its path is UTF-8 with "/" before the file names, as vy forms them.
+class Folder {
+ public:
+  Folder() {
+    path_ = fs::temp_directory_path() /
+            fs::path(L"vy-\u00e5\u00df\u674e-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                     std::to_wstring(counter_++));
+    fs::create_directories(path_);
+  }
+  ~Folder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  std::string Utf8() const { return Narrow(path_.wstring()); }
+  std::string File(const std::string& name) const { return Utf8() + "/" + name; }
+  static std::string Read(const std::string& path) {
+    std::ifstream file(fs::path(Widen(path)), std::ios::binary);
+    std::ostringstream contents;
+    contents << file.rdbuf();
+    return contents.str();
+  }
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(path_)) {
+      names.push_back(Narrow(entry.path().filename().wstring()));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+ private:
+  static inline std::atomic<int> counter_{0};
+  fs::path path_;
+};
+
+Error Replace(const std::string& path, std::string_view contents) {
+  const DirectoryLock lock(DirectoryOf(path));
+  EXPECT_TRUE(lock.held());
+  return ReplaceFile(lock, path, contents, 0600);
+}
+
+TEST(WindowsFilesTest, ReplacesWholeFilesByteForByte) {
+  Folder folder;
+  const std::string path = folder.File("profile.json");
+  const std::string first = "{\"name\":\"\xc3\x85sa\"}\n\r\n";
+  ASSERT_TRUE(Replace(path, first).ok());
+  EXPECT_EQ(Folder::Read(path), first);
+  ASSERT_TRUE(Replace(path, "{}").ok());
+  EXPECT_EQ(Folder::Read(path), "{}");
+
+  std::string read;
+  bool missing = true;
+  ASSERT_TRUE(ReadWholeFile(path, &read, &missing).ok());
+  EXPECT_EQ(read, "{}");
+  EXPECT_FALSE(missing);
+  // Only the file and the lock's file remain: no temporary file.
+  EXPECT_EQ(folder.Entries(), (std::vector<std::string>{".lock", "profile.json"}));
+}
+
+TEST(WindowsFilesTest, TellsAMissingFileFromOtherFailures) {
+  Folder folder;
+  std::string read = "untouched";
+  bool missing = false;
+  const Error error = ReadWholeFile(folder.File("wallet.json"), &read, &missing);
+  EXPECT_TRUE(missing);
+  EXPECT_EQ(error.text().rfind("open " + folder.File("wallet.json") + ": ", 0), 0u) << error.text();
+  EXPECT_EQ(read, "untouched");
+
+  ASSERT_TRUE(CreateDirectoryIfMissing(folder.File("vy"), 0755).ok());
+  EXPECT_TRUE(fs::is_directory(fs::path(Widen(folder.File("vy")))));
+  ASSERT_TRUE(CreateDirectoryIfMissing(folder.File("vy"), 0755).ok());
+  EXPECT_FALSE(Replace(folder.File("vy"), "{}").ok());
+}
+
+TEST(WindowsFilesTest, TheNextSaveRemovesWhatAKilledWriterLeft) {
+  Folder folder;
+  const std::string leftover = folder.File(".wallet.json.tmp-4242-17-0");
+  const std::string unrelated = folder.File(".wallet.json.tmp-x");
+  std::ofstream(fs::path(Widen(leftover))) << "half";
+  std::ofstream(fs::path(Widen(unrelated))) << "mine";
+  ASSERT_TRUE(Replace(folder.File("wallet.json"), "{}").ok());
+  EXPECT_EQ(folder.Entries(),
+            (std::vector<std::string>{".lock", ".wallet.json.tmp-x", "wallet.json"}));
+}
+
+TEST(WindowsFilesTest, OneLockAtATimePerDirectory) {
+  Folder folder;
+  std::atomic<bool> second_held{false};
+  auto first = std::make_unique<DirectoryLock>(folder.Utf8());
+  ASSERT_TRUE(first->held());
+  std::thread second([&] {
+    const DirectoryLock lock(folder.Utf8());
+    second_held = lock.held();
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(second_held) << "the second lock did not wait for the first";
+  first.reset();
+  second.join();
+  EXPECT_TRUE(second_held);
+}
+
+}  // namespace
+}  // namespace vy::platform
