@@ -2,16 +2,12 @@
 #define VY_PRICES_HTTPS_CLIENT_H_
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "base/error.h"
 
 namespace vy::prices {
-
-struct CurlLibrary;
 
 // An answer that arrived: its status code and the body as far as it could
 // be read. `body_error` is set when the connection failed part-way through
@@ -27,8 +23,8 @@ struct HttpsAnswer {
 using HttpsDone = std::function<void(const Error& failure, const HttpsAnswer& answer)>;
 
 // GET requests over HTTPS, all driven at once by one event loop on the
-// calling thread. The system's libcurl is opened on the first Run(), not
-// before, so a client that never runs costs nothing.
+// calling thread. The system's HTTPS library is opened on the first Run(),
+// not before, so a client that never runs costs nothing.
 //
 // Each request is one plain GET: no header, cookie or body of our own;
 // redirects followed nine in a row at most; the server's certificate
@@ -70,33 +66,10 @@ class HttpsClient {
   void Stop();
 
  private:
-  struct Request;
-
-  // Adds the request to the loop; null when it could not be started, in
-  // which case its `done` has been called with the reason.
-  Request* Start(std::unique_ptr<Request> request);
-  // Starts the requests held back for a server once the first request to
-  // it has a connection, or has ended; true if it started any.
-  bool ReleaseHeldBack();
-  void Finish(Request* request, int result);
-  // Takes a running request's transfer out of the loop and frees it.
-  void EndTransfer(Request& request);
-  // The loop itself broke down: every request still under way or held
-  // back fails with `reason`.
-  void FailAll(const std::string& reason);
-  void DropAll();
-
-  const CurlLibrary* library_ = nullptr;
-  void* multi_ = nullptr;
-  std::vector<std::unique_ptr<Request>> queued_;
-  std::vector<std::unique_ptr<Request>> running_;
-  // Per server (scheme, host and port): the first request of this run, and
-  // the ones waiting for it to connect, so that they can share its
-  // connection when the server multiplexes.
-  std::map<std::string, Request*> scouts_;
-  std::map<std::string, std::vector<std::unique_ptr<Request>>> held_back_;
-  bool stopped_ = false;
-  bool paused_ = false;
+  // The system's own HTTPS stack behind the client: libcurl on POSIX
+  // systems (https_client_posix.cc), WinHTTP on Windows.
+  class Transport;
+  std::unique_ptr<Transport> transport_;
 };
 
 }  // namespace vy::prices

@@ -1,15 +1,17 @@
-#include "prices/https_client.h"
-
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/heap_prefault.h"
 #include "prices/address_text.h"
 #include "prices/curl_library.h"
+#include "prices/https_client.h"
 
 namespace vy::prices {
 namespace {
@@ -52,9 +54,8 @@ std::string Quoted(std::string_view verb, std::string_view address, std::string_
   return std::string(verb) + " \"" + MaskApiKey(address) + "\": " + std::string(reason);
 }
 
-}  // namespace
-
-struct HttpsClient::Request {
+// One GET, from its queueing to its callback.
+struct Request {
   std::string address;
   HttpsDone done;
   CURL* easy = nullptr;
@@ -101,25 +102,71 @@ struct HttpsClient::Request {
   }
 };
 
-HttpsClient::HttpsClient() = default;
+}  // namespace
 
-HttpsClient::~HttpsClient() {
+class HttpsClient::Transport {
+ public:
+  ~Transport();
+  void Get(const std::string& address, HttpsDone done);
+  void Run();
+  void Pause() { paused_ = true; }
+  void Stop() { stopped_ = true; }
+
+ private:
+  // Adds the request to the loop; null when it could not be started, in
+  // which case its `done` has been called with the reason.
+  Request* Start(std::unique_ptr<Request> request);
+  // Starts the requests held back for a server once the first request to
+  // it has a connection, or has ended; true if it started any.
+  bool ReleaseHeldBack();
+  void Finish(Request* request, int result);
+  // Takes a running request's transfer out of the loop and frees it.
+  void EndTransfer(Request& request);
+  // The loop itself broke down: every request still under way or held
+  // back fails with `reason`.
+  void FailAll(const std::string& reason);
+  void DropAll();
+
+  const CurlLibrary* library_ = nullptr;
+  CURLM* multi_ = nullptr;
+  std::vector<std::unique_ptr<Request>> queued_;
+  std::vector<std::unique_ptr<Request>> running_;
+  // Per server (scheme, host and port): the first request of this run, and
+  // the ones waiting for it to connect, so that they can share its
+  // connection when the server multiplexes.
+  std::map<std::string, Request*> scouts_;
+  std::map<std::string, std::vector<std::unique_ptr<Request>>> held_back_;
+  bool stopped_ = false;
+  bool paused_ = false;
+};
+
+HttpsClient::HttpsClient() : transport_(std::make_unique<Transport>()) {}
+
+HttpsClient::~HttpsClient() = default;
+
+void HttpsClient::Get(const std::string& address, HttpsDone done) {
+  transport_->Get(address, std::move(done));
+}
+
+void HttpsClient::Run() { transport_->Run(); }
+
+void HttpsClient::Pause() { transport_->Pause(); }
+
+void HttpsClient::Stop() { transport_->Stop(); }
+
+HttpsClient::Transport::~Transport() {
   DropAll();
   if (multi_ != nullptr) library_->multi_cleanup(multi_);
 }
 
-void HttpsClient::Get(const std::string& address, HttpsDone done) {
+void HttpsClient::Transport::Get(const std::string& address, HttpsDone done) {
   auto request = std::make_unique<Request>();
   request->address = address;
   request->done = std::move(done);
   queued_.push_back(std::move(request));
 }
 
-void HttpsClient::Pause() { paused_ = true; }
-
-void HttpsClient::Stop() { stopped_ = true; }
-
-void HttpsClient::Run() {
+void HttpsClient::Transport::Run() {
   stopped_ = false;
   paused_ = false;
   std::string load_failure;
@@ -194,7 +241,7 @@ void HttpsClient::Run() {
   if (!paused_) scouts_.clear();
 }
 
-bool HttpsClient::ReleaseHeldBack() {
+bool HttpsClient::Transport::ReleaseHeldBack() {
   bool released = false;
   for (auto server = held_back_.begin(); server != held_back_.end() && !stopped_ && !paused_;) {
     const Request* scout = scouts_[server->first];
@@ -210,7 +257,7 @@ bool HttpsClient::ReleaseHeldBack() {
   return released;
 }
 
-HttpsClient::Request* HttpsClient::Start(std::unique_ptr<Request> request) {
+Request* HttpsClient::Transport::Start(std::unique_ptr<Request> request) {
   CURL* easy = library_->easy_init();
   if (easy == nullptr) {
     request->done(Error::Failure(Quoted("Get", request->address, "cannot start a request")),
@@ -263,7 +310,7 @@ HttpsClient::Request* HttpsClient::Start(std::unique_ptr<Request> request) {
   return running_.back().get();
 }
 
-void HttpsClient::Finish(Request* finished, int result) {
+void HttpsClient::Transport::Finish(Request* finished, int result) {
   auto found = std::find_if(running_.begin(), running_.end(),
                             [&](const auto& request) { return request.get() == finished; });
   std::unique_ptr<Request> request = std::move(*found);
@@ -299,13 +346,13 @@ void HttpsClient::Finish(Request* finished, int result) {
   request->done(failure, answer);
 }
 
-void HttpsClient::EndTransfer(Request& request) {
+void HttpsClient::Transport::EndTransfer(Request& request) {
   library_->multi_remove_handle(multi_, request.easy);
   library_->easy_cleanup(request.easy);
   request.easy = nullptr;
 }
 
-void HttpsClient::FailAll(const std::string& reason) {
+void HttpsClient::Transport::FailAll(const std::string& reason) {
   std::vector<std::unique_ptr<Request>> failed = std::move(running_);
   running_.clear();
   for (auto& request : failed) EndTransfer(*request);
@@ -319,7 +366,7 @@ void HttpsClient::FailAll(const std::string& reason) {
   }
 }
 
-void HttpsClient::DropAll() {
+void HttpsClient::Transport::DropAll() {
   for (auto& request : running_) EndTransfer(*request);
   running_.clear();
   queued_.clear();
