@@ -16,15 +16,15 @@ cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVY_WERRO
 cmake --build "$root/build" -j2
 ctest --test-dir "$root/build" -j2 --output-on-failure
 
-step "Windows: the parts that build there, cross-built and tested under Wine"
+step "Windows: vy.exe and the unit tests that build there, cross-built and run under Wine"
 cmake -S "$root" -B "$root/build-windows" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DVY_WERROR=ON >/dev/null
-# The price lookups have no HTTPS transport on Windows yet, so vy.exe and
-# the layers above them wait; these build and run there today.
+# The unit tests of store, prices, commands and app still lean on POSIX
+# test helpers, so they are not built for Windows yet.
 windows_tests=(base_tests platform_tests text_tests json_tests cli_tests)
-cmake --build "$root/build-windows" -j2 --target "${windows_tests[@]}"
+cmake --build "$root/build-windows" -j2 --target vy "${windows_tests[@]}"
 ctest --test-dir "$root/build-windows" -j2 --output-on-failure \
-  -R "^($(IFS='|'; echo "${windows_tests[*]}"))\$"
+  -R "^($(IFS='|'; echo "${windows_tests[*]}")|WindowsSmokeTest)\$"
 
 step "tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-sanitize" -G Ninja \

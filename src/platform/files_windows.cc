@@ -1,4 +1,6 @@
 #include <windows.h>
+// windows.h names its own ReplaceFile through a macro; ours is meant here.
+#undef ReplaceFile
 
 #include "platform/files.h"
 #include "platform/temporary_name.h"

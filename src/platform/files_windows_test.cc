@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
+// windows.h names its own ReplaceFile through a macro; ours is meant here.
+#undef ReplaceFile
 
 #include <atomic>
 #include <chrono>

@@ -12,8 +12,9 @@ std::wstring Widen(std::string_view text);
 std::string Narrow(std::wstring_view text);
 
 // The system's own message for an error code, in lower case at the start
-// and without the full stop and line break that end it.
-std::string SystemMessage(unsigned long error_code);
+// and without the full stop and line break that end it; with `module`, the
+// message that library (say "winhttp.dll") has for its own codes.
+std::string SystemMessage(unsigned long error_code, const wchar_t* module = nullptr);
 
 }  // namespace vy::platform
 

@@ -61,4 +61,8 @@ std::string AddressFault(std::string_view address) {
   return "";
 }
 
+std::string FailureText(std::string_view verb, std::string_view address, std::string_view reason) {
+  return std::string(verb) + " \"" + MaskApiKey(address) + "\": " + std::string(reason);
+}
+
 }  // namespace vy::prices

@@ -15,6 +15,10 @@ std::string PercentEncode(std::string_view text);
 // "xxxxx", so that no text shown to the user carries the access token.
 std::string MaskApiKey(std::string_view address);
 
+// A failed request as the user reads it: `<verb> "<address>": <reason>`,
+// the address masked as above.
+std::string FailureText(std::string_view verb, std::string_view address, std::string_view reason);
+
 // Why `address` cannot be handed to the HTTPS library, or "" when it can:
 // control bytes and spaces are refused here, before the library could
 // read them in its own way.

@@ -50,10 +50,6 @@ std::string ServerOf(const std::string& address) {
   return address.substr(0, end);
 }
 
-std::string Quoted(std::string_view verb, std::string_view address, std::string_view reason) {
-  return std::string(verb) + " \"" + MaskApiKey(address) + "\": " + std::string(reason);
-}
-
 // One GET, from its queueing to its callback.
 struct Request {
   std::string address;
@@ -198,9 +194,9 @@ void HttpsClient::Transport::Run() {
       continue;
     }
     if (std::string fault = AddressFault(request->address); !fault.empty()) {
-      request->done(Error::Failure(Quoted("parse", request->address, fault)), HttpsAnswer{});
+      request->done(Error::Failure(FailureText("parse", request->address, fault)), HttpsAnswer{});
     } else if (multi_ == nullptr) {
-      request->done(Error::Failure(Quoted("Get", request->address, load_failure)), HttpsAnswer{});
+      request->done(Error::Failure(FailureText("Get", request->address, load_failure)), HttpsAnswer{});
     } else {
       // Every request started at once would each open a connection before
       // any could learn that the server multiplexes; so the first request
@@ -260,7 +256,7 @@ bool HttpsClient::Transport::ReleaseHeldBack() {
 Request* HttpsClient::Transport::Start(std::unique_ptr<Request> request) {
   CURL* easy = library_->easy_init();
   if (easy == nullptr) {
-    request->done(Error::Failure(Quoted("Get", request->address, "cannot start a request")),
+    request->done(Error::Failure(FailureText("Get", request->address, "cannot start a request")),
                   HttpsAnswer{});
     return nullptr;
   }
@@ -302,7 +298,7 @@ Request* HttpsClient::Transport::Start(std::unique_ptr<Request> request) {
   set(CURLOPT_PREREQDATA, static_cast<void*>(request.get()));
   if (CURLMcode code = library_->multi_add_handle(multi_, easy); code != CURLM_OK) {
     library_->easy_cleanup(easy);
-    request->done(Error::Failure(Quoted("Get", request->address, library_->multi_strerror(code))),
+    request->done(Error::Failure(FailureText("Get", request->address, library_->multi_strerror(code))),
                   HttpsAnswer{});
     return nullptr;
   }
@@ -333,14 +329,14 @@ void HttpsClient::Transport::Finish(Request* finished, int result) {
     char* target = nullptr;
     library_->easy_getinfo(easy, CURLINFO_REDIRECT_URL, &target);
     failure = Error::Failure(
-        Quoted("Get", target != nullptr ? target : request->address, "stopped after 10 redirects"));
+        FailureText("Get", target != nullptr ? target : request->address, "stopped after 10 redirects"));
   } else if (code == CURLE_URL_MALFORMAT) {
-    failure = Error::Failure(Quoted("parse", request->address, reason));
+    failure = Error::Failure(FailureText("parse", request->address, reason));
   } else {
     char* effective = nullptr;
     library_->easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
     failure =
-        Error::Failure(Quoted("Get", effective != nullptr ? effective : request->address, reason));
+        Error::Failure(FailureText("Get", effective != nullptr ? effective : request->address, reason));
   }
   EndTransfer(*request);
   request->done(failure, answer);
@@ -362,7 +358,7 @@ void HttpsClient::Transport::FailAll(const std::string& reason) {
   held_back_.clear();
   for (auto& request : failed) {
     if (stopped_) break;
-    request->done(Error::Failure(Quoted("Get", request->address, reason)), HttpsAnswer{});
+    request->done(Error::Failure(FailureText("Get", request->address, reason)), HttpsAnswer{});
   }
 }
 

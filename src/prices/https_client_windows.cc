@@ -1,0 +1,566 @@
+#include <windows.h>
+
+#include "prices/https_client.h"
+// After windows.h, which they need.
+#include <wincrypt.h>
+#include <winhttp.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <sstream>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/wide_text_windows.h"
+#include "prices/address_text.h"
+
+namespace vy::prices {
+namespace {
+
+constexpr int kMaximumRedirects = 9;
+constexpr int kConnectTimeoutMilliseconds = 30000;
+constexpr DWORD kReadBytes = 64 << 10;
+
+bool IsRedirectStatus(DWORD status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+std::string EnvironmentValue(const wchar_t* name) {
+  wchar_t value[32768];
+  const DWORD length = GetEnvironmentVariableW(name, value, 32768);
+  return length > 0 && length < 32768 ? platform::Narrow(std::wstring_view(value, length)) : "";
+}
+
+// The lower-case name first, as curl reads them.
+std::string ProxySetting(const wchar_t* lower, const wchar_t* upper) {
+  std::string value = EnvironmentValue(lower);
+  return value.empty() ? EnvironmentValue(upper) : value;
+}
+
+// WinHTTP's own message for one of its error codes, as the system words it.
+std::string WinHttpMessage(DWORD code) { return platform::SystemMessage(code, L"winhttp.dll"); }
+
+// The trusted roots that SSL_CERT_FILE and SSL_CERT_DIR name, in place of
+// the system's store, as curl takes them on Windows: every PEM
+// certificate in the file, and in each file of the directory.
+class TrustedRoots {
+ public:
+  TrustedRoots() {
+    const std::string file = EnvironmentValue(L"SSL_CERT_FILE");
+    const std::string directory = EnvironmentValue(L"SSL_CERT_DIR");
+    if (file.empty() && directory.empty()) return;
+    store_ = CertOpenStore(CERT_STORE_PROV_MEMORY, 0, 0, 0, nullptr);
+    if (!file.empty()) AddFile(file);
+    if (!directory.empty()) {
+      WIN32_FIND_DATAW entry;
+      const HANDLE listing = FindFirstFileW(platform::Widen(directory + "/*").c_str(), &entry);
+      if (listing != INVALID_HANDLE_VALUE) {
+        do {
+          if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            AddFile(directory + "/" + platform::Narrow(entry.cFileName));
+          }
+        } while (FindNextFileW(listing, &entry));
+        FindClose(listing);
+      }
+    }
+  }
+  ~TrustedRoots() {
+    if (store_ != nullptr) CertCloseStore(store_, 0);
+  }
+  TrustedRoots(const TrustedRoots&) = delete;
+  TrustedRoots& operator=(const TrustedRoots&) = delete;
+
+  // Whether the roots replace the system's.
+  bool given() const { return store_ != nullptr; }
+
+  // Why the server's certificate, as `request` got it, is not trusted for
+  // `host`; "" when it is. The chain is built with the roots at hand, must
+  // end in one of them and have no fault but that root's absence from the
+  // system's store, and must name the host.
+  std::string Refusal(HINTERNET request, const std::wstring& host) const {
+    const CERT_CONTEXT* server = nullptr;
+    DWORD size = sizeof server;
+    if (!WinHttpQueryOption(request, WINHTTP_OPTION_SERVER_CERT_CONTEXT, &server, &size) ||
+        server == nullptr) {
+      return "the server sent no certificate";
+    }
+    CERT_CHAIN_PARA parameters = {};
+    parameters.cbSize = sizeof parameters;
+    const CERT_CHAIN_CONTEXT* chain = nullptr;
+    std::string refusal;
+    if (!CertGetCertificateChain(nullptr, server, nullptr, store_, &parameters, 0, nullptr,
+                                 &chain)) {
+      refusal = platform::SystemMessage(GetLastError());
+    } else if (!EndsInOurRoot(chain) ||
+               (chain->TrustStatus.dwErrorStatus & ~CERT_TRUST_IS_UNTRUSTED_ROOT) != 0) {
+      refusal = platform::SystemMessage(static_cast<DWORD>(CERT_E_UNTRUSTEDROOT));
+    } else {
+      SSL_EXTRA_CERT_CHAIN_POLICY_PARA ssl = {};
+      ssl.cbSize = sizeof ssl;
+      ssl.dwAuthType = AUTHTYPE_SERVER;
+      ssl.fdwChecks = SECURITY_FLAG_IGNORE_UNKNOWN_CA;
+      ssl.pwszServerName = const_cast<wchar_t*>(host.c_str());
+      CERT_CHAIN_POLICY_PARA policy = {};
+      policy.cbSize = sizeof policy;
+      policy.pvExtraPolicyPara = &ssl;
+      CERT_CHAIN_POLICY_STATUS status = {};
+      status.cbSize = sizeof status;
+      if (!CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain, &policy, &status)) {
+        refusal = platform::SystemMessage(GetLastError());
+      } else if (status.dwError != 0) {
+        refusal = platform::SystemMessage(status.dwError);
+      }
+    }
+    if (chain != nullptr) CertFreeCertificateChain(chain);
+    CertFreeCertificateContext(server);
+    return refusal;
+  }
+
+ private:
+  void AddFile(const std::string& path) {
+    std::string text;
+    if (!platform::ReadWholeFile(path, &text).ok()) return;
+    constexpr std::string_view kBegin = "-----BEGIN CERTIFICATE-----";
+    constexpr std::string_view kEnd = "-----END CERTIFICATE-----";
+    for (size_t begin = text.find(kBegin); begin != std::string::npos;
+         begin = text.find(kBegin, begin + kBegin.size())) {
+      const size_t end = text.find(kEnd, begin);
+      if (end == std::string::npos) break;
+      const std::string pem = text.substr(begin, end + kEnd.size() - begin);
+      DWORD size = 0;
+      if (!CryptStringToBinaryA(pem.c_str(), static_cast<DWORD>(pem.size()),
+                                CRYPT_STRING_BASE64HEADER, nullptr, &size, nullptr, nullptr)) {
+        continue;
+      }
+      std::vector<BYTE> der(size);
+      if (CryptStringToBinaryA(pem.c_str(), static_cast<DWORD>(pem.size()),
+                               CRYPT_STRING_BASE64HEADER, der.data(), &size, nullptr, nullptr)) {
+        CertAddEncodedCertificateToStore(store_, X509_ASN_ENCODING, der.data(), size,
+                                         CERT_STORE_ADD_USE_EXISTING, nullptr);
+      }
+    }
+  }
+
+  bool EndsInOurRoot(const CERT_CHAIN_CONTEXT* chain) const {
+    if (chain->cChain == 0) return false;
+    const CERT_SIMPLE_CHAIN* simple = chain->rgpChain[0];
+    if (simple->cElement == 0) return false;
+    const CERT_CONTEXT* top = simple->rgpElement[simple->cElement - 1]->pCertContext;
+    const CERT_CONTEXT* found =
+        CertFindCertificateInStore(store_, X509_ASN_ENCODING, 0, CERT_FIND_EXISTING, top, nullptr);
+    if (found == nullptr) return false;
+    CertFreeCertificateContext(found);
+    return true;
+  }
+
+  HCERTSTORE store_ = nullptr;
+};
+
+struct Hop;
+
+// One GET, from its queueing to its callback, across its redirects.
+struct Request {
+  std::string address;  // the current one, after any redirects
+  HttpsDone done;
+  int redirects = 0;
+  Hop* hop = nullptr;    // the connection of the current address
+  bool counted = false;  // among the requests that Run() waits for
+  bool finished = false;
+};
+
+// One address of a request, with its own WinHTTP handles. Its callbacks
+// may come on WinHTTP's threads until the handle has closed, so a hop
+// lives as long as the transport.
+struct Hop {
+  void* transport = nullptr;
+  Request* request = nullptr;
+  std::wstring host;
+  HINTERNET connection = nullptr;
+  HINTERNET handle = nullptr;
+  std::atomic<bool> closed{false};
+  const TrustedRoots* roots = nullptr;
+  // Set on a WinHTTP thread when the server's certificate was refused.
+  std::string refusal;
+  DWORD status = 0;
+  bool headers_complete = false;
+  std::string body;
+  std::vector<char> buffer;
+
+  // Once only, whichever thread comes first.
+  void Close() {
+    if (!closed.exchange(true)) WinHttpCloseHandle(handle);
+  }
+};
+
+// What a WinHTTP thread hands to the loop: one callback's news.
+struct Event {
+  Hop* hop;
+  DWORD status;
+  DWORD value;  // bytes read, or the error code
+};
+
+}  // namespace
+
+// WinHTTP calls back on threads of its own; the callbacks only queue what
+// happened, and Run() acts on it on the calling thread, so that the
+// requests' `done` callbacks all run there, as with libcurl.
+class HttpsClient::Transport {
+ public:
+  Transport() = default;
+  ~Transport() {
+    DropAll();
+    // The hops' memory may go once WinHTTP has closed every handle; a
+    // handle that never reports its closing is given a few seconds.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (open_handles_ > 0) {
+      Event event;
+      if (!NextEvent(&event, deadline)) break;
+      Handle(event);
+    }
+    if (session_ != nullptr) WinHttpCloseHandle(session_);
+  }
+
+  void Get(const std::string& address, HttpsDone done) {
+    auto request = std::make_unique<Request>();
+    request->address = address;
+    request->done = std::move(done);
+    queued_.push_back(std::move(request));
+  }
+
+  void Run() {
+    stopped_ = false;
+    paused_ = false;
+    std::string open_failure;
+    if (!queued_.empty() && session_ == nullptr) open_failure = OpenSession();
+    std::vector<std::unique_ptr<Request>> queued = std::move(queued_);
+    queued_.clear();
+    for (auto& request : queued) {
+      if (stopped_ || paused_) {
+        queued_.push_back(std::move(request));
+        continue;
+      }
+      Request* started = request.get();
+      requests_.push_back(std::move(request));
+      if (std::string fault = AddressFault(started->address); !fault.empty()) {
+        Fail(started, "parse", fault);
+      } else if (session_ == nullptr) {
+        Fail(started, "Get", open_failure);
+      } else {
+        ++running_;
+        started->counted = true;
+        Send(started);
+      }
+    }
+    while (!stopped_ && !paused_ && running_ > 0) {
+      Event event;
+      NextEvent(&event, std::chrono::steady_clock::time_point::max());
+      Handle(event);
+    }
+    if (stopped_) DropAll();
+  }
+
+  void Pause() { paused_ = true; }
+  void Stop() { stopped_ = true; }
+
+ private:
+  std::string OpenSession() {
+    const std::string proxy = ProxySetting(L"https_proxy", L"HTTPS_PROXY");
+    std::wstring proxy_name;
+    std::wstring bypass;
+    if (!proxy.empty()) {
+      // WinHTTP takes "host:port", and its own form of the exemptions.
+      std::string server = proxy;
+      if (const size_t scheme = server.find("://"); scheme != std::string::npos) {
+        server = server.substr(scheme + 3);
+      }
+      if (const size_t slash = server.find('/'); slash != std::string::npos) server.resize(slash);
+      proxy_name = platform::Widen(server);
+      bypass = platform::Widen(BypassList(ProxySetting(L"no_proxy", L"NO_PROXY")));
+    }
+    session_ = WinHttpOpen(
+        L"", proxy.empty() ? WINHTTP_ACCESS_TYPE_NO_PROXY : WINHTTP_ACCESS_TYPE_NAMED_PROXY,
+        proxy.empty() ? WINHTTP_NO_PROXY_NAME : proxy_name.c_str(),
+        bypass.empty() ? WINHTTP_NO_PROXY_BYPASS : bypass.c_str(), WINHTTP_FLAG_ASYNC);
+    if (session_ == nullptr) return WinHttpMessage(GetLastError());
+    // 30 seconds to resolve, connect and shake hands; no limit on the answer.
+    WinHttpSetTimeouts(session_, kConnectTimeoutMilliseconds, kConnectTimeoutMilliseconds,
+                       kConnectTimeoutMilliseconds, 0);
+    // Where the system offers HTTP/2 it is used; where it refuses the
+    // option, as Wine does, HTTP/1.1 serves.
+    DWORD protocols = WINHTTP_PROTOCOL_FLAG_HTTP2;
+    WinHttpSetOption(session_, WINHTTP_OPTION_ENABLE_HTTP_PROTOCOL, &protocols, sizeof protocols);
+    DWORD decompression = WINHTTP_DECOMPRESSION_FLAG_ALL;
+    WinHttpSetOption(session_, WINHTTP_OPTION_DECOMPRESSION, &decompression, sizeof decompression);
+    // Redirects are followed here, so that the tenth can be refused with
+    // its target named.
+    DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
+    WinHttpSetOption(session_, WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy);
+    return "";
+  }
+
+  // NO_PROXY's "a.example, .b.example" in WinHTTP's form: each host and
+  // every host below it.
+  static std::string BypassList(const std::string& exemptions) {
+    std::string list;
+    std::stringstream entries(exemptions);
+    for (std::string entry; std::getline(entries, entry, ',');) {
+      entry.erase(0, entry.find_first_not_of(' '));
+      entry.erase(entry.find_last_not_of(' ') + 1);
+      if (!entry.empty() && entry[0] == '.') entry.erase(0, 1);
+      if (entry.empty()) continue;
+      if (entry == "*") return "*";
+      if (!list.empty()) list += ";";
+      list += entry + ";*." + entry;
+    }
+    return list;
+  }
+
+  // Opens and sends a hop for `request->address`; a failure to do so
+  // finishes the request.
+  void Send(Request* request) {
+    const std::wstring address = platform::Widen(request->address);
+    URL_COMPONENTS parts = {};
+    parts.dwStructSize = sizeof parts;
+    parts.dwHostNameLength = static_cast<DWORD>(-1);
+    parts.dwUrlPathLength = static_cast<DWORD>(-1);
+    parts.dwExtraInfoLength = static_cast<DWORD>(-1);
+    parts.dwSchemeLength = static_cast<DWORD>(-1);
+    if (!WinHttpCrackUrl(address.c_str(), 0, 0, &parts) ||
+        (parts.nScheme != INTERNET_SCHEME_HTTPS && parts.nScheme != INTERNET_SCHEME_HTTP)) {
+      return Fail(request, "parse", WinHttpMessage(ERROR_WINHTTP_UNRECOGNIZED_SCHEME));
+    }
+    hops_.push_back(std::make_unique<Hop>());
+    Hop* hop = hops_.back().get();
+    hop->transport = this;
+    hop->request = request;
+    request->hop = hop;
+    hop->host.assign(parts.lpszHostName, parts.dwHostNameLength);
+    const std::wstring path = std::wstring(parts.lpszUrlPath, parts.dwUrlPathLength) +
+                              std::wstring(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+    hop->connection = WinHttpConnect(session_, hop->host.c_str(), parts.nPort, 0);
+    if (hop->connection == nullptr) return Fail(request, "Get", WinHttpMessage(GetLastError()));
+    hop->handle =
+        WinHttpOpenRequest(hop->connection, L"GET", path.empty() ? L"/" : path.c_str(), nullptr,
+                           WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
+                           parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0);
+    if (hop->handle == nullptr) return Fail(request, "Get", WinHttpMessage(GetLastError()));
+    ++open_handles_;
+    if (roots_.given()) {
+      // The roots given replace the system's: WinHTTP's own checks let the
+      // certificate through, and OnCallback checks it before anything is sent.
+      DWORD flags = SECURITY_FLAG_IGNORE_UNKNOWN_CA | SECURITY_FLAG_IGNORE_CERT_CN_INVALID;
+      WinHttpSetOption(hop->handle, WINHTTP_OPTION_SECURITY_FLAGS, &flags, sizeof flags);
+      hop->roots = &roots_;
+    }
+    WinHttpSetStatusCallback(hop->handle, &Transport::OnCallback,
+                             WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS |
+                                 WINHTTP_CALLBACK_FLAG_SEND_REQUEST | WINHTTP_CALLBACK_FLAG_HANDLES,
+                             0);
+    if (!WinHttpSendRequest(hop->handle, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA,
+                            0, 0, reinterpret_cast<DWORD_PTR>(hop))) {
+      Fail(request, "Get", WinHttpMessage(GetLastError()));
+    }
+  }
+
+  static void CALLBACK OnCallback(HINTERNET handle, DWORD_PTR context, DWORD status, void* info,
+                                  DWORD length) {
+    auto* hop = reinterpret_cast<Hop*>(context);
+    if (hop == nullptr) return;
+    if (status == WINHTTP_CALLBACK_STATUS_SENDING_REQUEST) {
+      // The handshake is done and nothing is sent yet: the last moment to
+      // refuse a server whose certificate the given roots do not vouch for.
+      if (hop->roots != nullptr) {
+        hop->refusal = hop->roots->Refusal(handle, hop->host);
+        if (!hop->refusal.empty()) hop->Close();
+      }
+      return;
+    }
+    DWORD value = 0;
+    if (status == WINHTTP_CALLBACK_STATUS_READ_COMPLETE) value = length;
+    if (status == WINHTTP_CALLBACK_STATUS_REQUEST_ERROR) {
+      value = static_cast<WINHTTP_ASYNC_RESULT*>(info)->dwError;
+    }
+    static_cast<Transport*>(hop->transport)->Post({hop, status, value});
+  }
+
+  void Post(const Event& event) {
+    {
+      std::lock_guard<std::mutex> hold(mutex_);
+      events_.push_back(event);
+    }
+    arrived_.notify_one();
+  }
+
+  bool NextEvent(Event* event, std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock<std::mutex> hold(mutex_);
+    if (!arrived_.wait_until(hold, deadline, [&] { return !events_.empty(); })) return false;
+    *event = events_.front();
+    events_.pop_front();
+    return true;
+  }
+
+  void Handle(const Event& event) {
+    Hop* hop = event.hop;
+    Request* request = hop->request;
+    if (event.status == WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING) {
+      --open_handles_;
+      // Closed on a WinHTTP thread, for a refused certificate, with no
+      // other news of it.
+      if (!request->finished && request->hop == hop && !hop->refusal.empty()) {
+        Fail(request, "Get", hop->refusal);
+      }
+      return;
+    }
+    if (request->finished || request->hop != hop) return;  // news of a closed hop
+    switch (event.status) {
+      case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
+        if (!WinHttpReceiveResponse(hop->handle, nullptr)) {
+          Fail(request, "Get", WinHttpMessage(GetLastError()));
+        }
+        break;
+      case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
+        OnHeaders(hop);
+        break;
+      case WINHTTP_CALLBACK_STATUS_READ_COMPLETE:
+        hop->body.append(hop->buffer.data(), event.value);
+        if (event.value == 0) {
+          Finish(request, Error());
+        } else {
+          Read(hop);
+        }
+        break;
+      case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
+        if (hop->headers_complete && hop->refusal.empty()) {
+          Finish(request, Error::Failure(WinHttpMessage(event.value)));
+        } else {
+          Fail(request, "Get", WinHttpMessage(event.value));
+        }
+        break;
+      default:
+        break;
+    }
+  }
+
+  void OnHeaders(Hop* hop) {
+    Request* request = hop->request;
+    DWORD status = 0;
+    DWORD size = sizeof status;
+    WinHttpQueryHeaders(hop->handle, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                        WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX);
+    hop->status = status;
+    std::wstring location(4096, L'\0');
+    DWORD location_bytes = static_cast<DWORD>(location.size() * sizeof(wchar_t));
+    const bool has_location =
+        WinHttpQueryHeaders(hop->handle, WINHTTP_QUERY_LOCATION, WINHTTP_HEADER_NAME_BY_INDEX,
+                            location.data(), &location_bytes, WINHTTP_NO_HEADER_INDEX);
+    if (IsRedirectStatus(status) && has_location) {
+      location.resize(location_bytes / sizeof(wchar_t));
+      const std::string target = Resolve(request->address, platform::Narrow(location));
+      CloseHop(hop);
+      if (request->redirects == kMaximumRedirects) {
+        return Fail(request, "Get", "stopped after 10 redirects", target);
+      }
+      ++request->redirects;
+      request->address = target;
+      return Send(request);
+    }
+    hop->headers_complete = true;
+    Read(hop);
+  }
+
+  // A Location's target, which may be relative to the address it came from.
+  static std::string Resolve(const std::string& base, const std::string& location) {
+    if (location.find("://") != std::string::npos) return location;
+    const size_t authority = base.find("://") + 3;
+    const std::string origin = base.substr(0, base.find('/', authority));
+    if (!location.empty() && location[0] == '/') return origin + location;
+    const size_t last = base.rfind('/', base.find_first_of("?#", authority));
+    const bool in_path = last != std::string::npos && last >= authority;
+    return (in_path ? base.substr(0, last + 1) : origin + "/") + location;
+  }
+
+  void Read(Hop* hop) {
+    hop->buffer.resize(kReadBytes);
+    if (!WinHttpReadData(hop->handle, hop->buffer.data(), kReadBytes, nullptr)) {
+      Finish(hop->request, Error::Failure(WinHttpMessage(GetLastError())));
+    }
+  }
+
+  void CloseHop(Hop* hop) {
+    if (hop->handle != nullptr) hop->Close();
+    if (hop->connection != nullptr) {
+      WinHttpCloseHandle(hop->connection);
+      hop->connection = nullptr;
+    }
+  }
+
+  // Ends a request: its hop closes, and Run() waits for it no more.
+  void End(Request* request) {
+    if (request->finished) return;
+    if (request->hop != nullptr) CloseHop(request->hop);
+    if (request->counted) --running_;
+    request->finished = true;
+  }
+
+  // An answer came: its status and body, and what broke the body if anything.
+  void Finish(Request* request, const Error& body_error) {
+    End(request);
+    HttpsAnswer answer;
+    answer.status_code = static_cast<long>(request->hop->status);
+    answer.body = std::move(request->hop->body);
+    answer.body_error = body_error;
+    request->done(Error(), answer);
+  }
+
+  // A refused certificate, when there was one, is why anything failed after.
+  void Fail(Request* request, std::string_view verb, std::string reason,
+            const std::string& address = "") {
+    if (request->hop != nullptr && !request->hop->refusal.empty()) reason = request->hop->refusal;
+    End(request);
+    request->done(
+        Error::Failure(FailureText(verb, address.empty() ? request->address : address, reason)),
+        HttpsAnswer{});
+  }
+
+  void DropAll() {
+    for (auto& request : requests_) End(request.get());
+    queued_.clear();
+  }
+
+  TrustedRoots roots_;
+  HINTERNET session_ = nullptr;
+  std::vector<std::unique_ptr<Request>> queued_;
+  // Every request that went out, and every hop, until the transport ends.
+  std::vector<std::unique_ptr<Request>> requests_;
+  std::vector<std::unique_ptr<Hop>> hops_;
+  int running_ = 0;
+  int open_handles_ = 0;
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::deque<Event> events_;
+  bool stopped_ = false;
+  bool paused_ = false;
+};
+
+HttpsClient::HttpsClient() : transport_(std::make_unique<Transport>()) {}
+
+HttpsClient::~HttpsClient() = default;
+
+void HttpsClient::Get(const std::string& address, HttpsDone done) {
+  transport_->Get(address, std::move(done));
+}
+
+void HttpsClient::Run() { transport_->Run(); }
+
+void HttpsClient::Pause() { transport_->Pause(); }
+
+void HttpsClient::Stop() { transport_->Stop(); }
+
+}  // namespace vy::prices

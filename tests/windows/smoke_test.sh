@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# Runs the cross-built vy.exe under Wine, in a Wine prefix of its own, and
+# checks what it prints and writes byte for byte: help, a purchase and its
+# files, a missing %USERPROFILE%, and a report against a local double of
+# both price services, trusted through SSL_CERT_FILE, with one redirect,
+# and refused under the wrong authority.
+#
+#   smoke_test.sh <vy.exe> <source directory>
+set -uo pipefail
+vy=$1
+source=$2
+work=$(mktemp -d "${TMPDIR:-/tmp}/vy-windows-XXXXXX")
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+double_input=""
+cleanup() {
+  [[ -n $double_input ]] && exec {double_input}>&-
+  "$wineserver" -k 2>/dev/null
+  "$wineserver" -w 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+fail() {
+  echo "FAILED: $*"
+  failures=$((failures + 1))
+}
+
+# Runs vy.exe with the given words; its output lands in $work/out, $work/err
+# and $status. The settings of this machine's own TLS stack stay out.
+run() {
+  env -u SSL_CERT_FILE -u SSL_CERT_DIR -u HTTPS_PROXY -u https_proxy "$wine" "$vy" "$@" \
+    >"$work/out" 2>"$work/err"
+  status=$?
+}
+expect() {  # name, expected status, expected stdout, expected stderr
+  [[ $status == "$2" ]] || fail "$1: status $status, expected $2"
+  [[ "$(cat "$work/out"; echo x)" == "$3x" ]] || fail "$1: stdout
+$(od -c "$work/out" | head -20)"
+  [[ "$(cat "$work/err"; echo x)" == "$4x" ]] || fail "$1: stderr [$(cat "$work/err")]"
+}
+
+# Wine shows the machine's root as drive Z:.
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+
+"$wine" cmd /c exit >/dev/null 2>&1  # makes the prefix
+home=$WINEPREFIX/drive_c/users/$(id -un)
+data=$home/vy
+
+run --help
+expect "vy --help" 0 "NAME:
+   vy - are you rich or broke today?
+
+USAGE:
+   vy [global options] command [command options] [arguments...]
+
+COMMANDS:
+   get      
+   set      
+   buy, b   buy a crypto currency
+   sell, s  sell a crypto currency
+   reset    reset your wallet or profile
+   help, h  Shows a list of commands or help for one command
+
+GLOBAL OPTIONS:
+   --help, -h  show help
+" ""
+
+first_profile=$(printf '{\n\t\t\t"name": "Chief",\n\t\t\t"token": "",\n\t\t\t"baseCurrency": "GBP"\n\t\t}')
+[[ "$(cat "$data/profile.json")" == "$first_profile" ]] || fail "first profile: $(od -c "$data/profile.json" | head)"
+
+run buy 0.5 btc
+expect "vy buy 0.5 btc" 0 "Previous holdings of BTC : 0
+New holdings of BTC : 0.5
+" ""
+[[ "$(cat "$data/wallet.json"; echo x)" == '{"BTC":0.5}x' ]] || fail "wallet: $(cat "$data/wallet.json")"
+run sell 1 btc
+expect "vy sell 1 btc" 2 "" "panic: you do not have enough BTC to sell
+"
+[[ "$(cat "$data/wallet.json"; echo x)" == '{"BTC":0.5}x' ]] || fail "wallet after a refused sale"
+
+"$wine" cmd /c "set USERPROFILE=&& $(windows_path "$vy") get profile" \
+  >"$work/out" 2>"$work/err"
+status=$?
+expect "vy get profile without %USERPROFILE%" 2 "" "panic: %userprofile% is not defined
+"
+
+# The report, against the double, trusted through SSL_CERT_FILE.
+(
+  cd "$work" || exit 1
+  openssl req -x509 -newkey rsa:2048 -nodes -keyout authority.key -out authority.pem -days 2 \
+    -subj "/CN=vy test authority" 2>/dev/null
+  openssl req -x509 -newkey rsa:2048 -nodes -keyout other.key -out other.pem -days 2 \
+    -subj "/CN=another authority" 2>/dev/null
+  openssl req -newkey rsa:2048 -nodes -keyout server.key -out server.csr -subj "/CN=localhost" \
+    2>/dev/null
+  printf 'subjectAltName=DNS:localhost\n' >server.ext
+  openssl x509 -req -in server.csr -CA authority.pem -CAkey authority.key -CAcreateserial \
+    -out server.pem -days 2 -extfile server.ext 2>/dev/null
+) || fail "making the certificates"
+cat >"$work/routes.json" <<'ROUTES'
+{"/v3/latest": {"status": 200, "body": "{\"data\":{\"GBP\":{\"code\":\"GBP\",\"value\":0.8}}}"},
+ "/api/ticker/BTC/USD": {"status": 200, "body": "{\"ask\": 50000}", "redirects": 1}}
+ROUTES
+exec {double_input}> >(python3 "$source/tests/doubles/price_services.py" --cert "$work/server.pem" \
+  --key "$work/server.key" --routes "$work/routes.json" --log "$work/log" --stats "$work/stats" \
+  --timeline "$work/timeline" >"$work/port")
+for _ in $(seq 100); do [[ -s $work/port ]] && break; sleep 0.1; done
+base=https://localhost:$(head -1 "$work/port")
+run set token s3cret
+report() {  # the authority to trust
+  env -u SSL_CERT_DIR -u HTTPS_PROXY -u https_proxy SSL_CERT_FILE="$(windows_path "$1")" \
+    VY_FIAT_API_BASE_URL="$base" VY_TICKER_API_BASE_URL="$base" "$wine" "$vy" \
+    >"$work/out" 2>"$work/err"
+  status=$?
+}
+report "$work/authority.pem"
+[[ $status == 0 ]] || fail "report: status $status, stderr $(cat "$work/err")"
+grep -qxF "You have £20000.00 worth of BTC (40000.00000 per BTC)" "$work/out" ||
+  fail "report: no holding line in $(cat "$work/out")"
+grep -qx "Total: £20000.00 at [0-9][0-9]:[0-9][0-9]:[0-9][0-9]" "$work/out" ||
+  fail "report: no total line in $(cat "$work/out")"
+grep -qx "/hop/1/api/ticker/BTC/USD" "$work/log" || fail "report: the redirect was not followed"
+grep -q '"lastCheckedAmount":20000}$' "$data/profile.json" || fail "report: total not saved"
+
+report "$work/other.pem"
+[[ $status == 2 ]] || fail "report under the wrong authority: status $status"
+grep -q "^panic: Get \"$base/v3/latest?base_currency=USD&apikey=xxxxx&currencies=GBP\": " \
+  "$work/err" || fail "report under the wrong authority: stderr $(cat "$work/err")"
+
+if ((failures > 0)); then
+  echo "$failures failed"
+  exit 1
+fi
+echo "all Windows checks passed"
