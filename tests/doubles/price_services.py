@@ -35,6 +35,7 @@ import threading
 import time
 
 HOP = re.compile(r"^/hop/(\d+)(/.*)$")
+ABSOLUTE = re.compile(r"^https?://[^/]*")
 
 
 class State:
@@ -82,8 +83,11 @@ def make_handler(routes_path, state):
 
         def answer(self):
             hops = 0
-            original = self.path
-            match = HOP.match(self.path)
+            # A server must take the absolute form of a target as well
+            # (RFC 9112, 3.2.2); Wine's WinHTTP sends it through a proxy.
+            path = ABSOLUTE.sub("", self.path)
+            original = path
+            match = HOP.match(path)
             if match:
                 hops = int(match.group(1))
                 original = match.group(2)

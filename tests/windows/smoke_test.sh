@@ -3,7 +3,7 @@
 # checks what it prints and writes byte for byte: help, a purchase and its
 # files, a missing %USERPROFILE%, and a report against a local double of
 # both price services, trusted through SSL_CERT_FILE, with one redirect,
-# and refused under the wrong authority.
+# through a proxy and past it, and refused under the wrong authority.
 #
 #   smoke_test.sh <vy.exe> <source directory>
 set -uo pipefail
@@ -14,8 +14,10 @@ export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 double_input=""
+proxy=""
 cleanup() {
   [[ -n $double_input ]] && exec {double_input}>&-
+  [[ -n $proxy ]] && kill "$proxy" 2>/dev/null
   "$wineserver" -k 2>/dev/null
   "$wineserver" -w 2>/dev/null
   rm -rf "$work"
@@ -109,10 +111,12 @@ exec {double_input}> >(python3 "$source/tests/doubles/price_services.py" --cert 
 for _ in $(seq 100); do [[ -s $work/port ]] && break; sleep 0.1; done
 base=https://localhost:$(head -1 "$work/port")
 run set token s3cret
-report() {  # the authority to trust
-  env -u SSL_CERT_DIR -u HTTPS_PROXY -u https_proxy SSL_CERT_FILE="$(windows_path "$1")" \
-    VY_FIAT_API_BASE_URL="$base" VY_TICKER_API_BASE_URL="$base" "$wine" "$vy" \
-    >"$work/out" 2>"$work/err"
+report() {  # the authority to trust, then any settings
+  local authority=$1
+  shift
+  env -u SSL_CERT_DIR -u HTTPS_PROXY -u https_proxy -u NO_PROXY -u no_proxy \
+    SSL_CERT_FILE="$(windows_path "$authority")" VY_FIAT_API_BASE_URL="$base" \
+    VY_TICKER_API_BASE_URL="$base" "$@" "$wine" "$vy" >"$work/out" 2>"$work/err"
   status=$?
 }
 report "$work/authority.pem"
@@ -123,6 +127,22 @@ grep -qx "Total: £20000.00 at [0-9][0-9]:[0-9][0-9]:[0-9][0-9]" "$work/out" ||
   fail "report: no total line in $(cat "$work/out")"
 grep -qx "/hop/1/api/ticker/BTC/USD" "$work/log" || fail "report: the redirect was not followed"
 grep -q '"lastCheckedAmount":20000}$' "$data/profile.json" || fail "report: total not saved"
+
+# Through a proxy, unless NO_PROXY names the host.
+proxy_port=$((20000 + RANDOM % 20000))
+printf 'Port %d\nListen 127.0.0.1\nAllow 127.0.0.1\nLogFile "%s"\nLogLevel Connect\n' \
+  "$proxy_port" "$work/proxy.log" >"$work/proxy.conf"
+tinyproxy -d -c "$work/proxy.conf" >/dev/null 2>&1 &
+proxy=$!
+for _ in $(seq 50); do grep -q . "$work/proxy.log" 2>/dev/null && break; sleep 0.1; done
+: >"$work/proxy.log"
+report "$work/authority.pem" env HTTPS_PROXY="http://127.0.0.1:$proxy_port"
+[[ $status == 0 ]] || fail "report through the proxy: status $status, stderr $(cat "$work/err")"
+grep -q "CONNECT localhost:" "$work/proxy.log" || fail "report through the proxy: it saw no CONNECT"
+: >"$work/proxy.log"
+report "$work/authority.pem" env HTTPS_PROXY="http://127.0.0.1:$proxy_port" NO_PROXY=localhost
+[[ $status == 0 ]] || fail "report past the proxy: status $status, stderr $(cat "$work/err")"
+! grep -q "CONNECT" "$work/proxy.log" || fail "report past the proxy: it went through the proxy"
 
 report "$work/other.pem"
 [[ $status == 2 ]] || fail "report under the wrong authority: status $status"
