@@ -1,8 +1,10 @@
+#include "platform/arguments.h"
+
 #include <windows.h>
+
 // After windows.h, which it needs.
 #include <shellapi.h>
 
-#include "platform/arguments.h"
 #include "platform/wide_text_windows.h"
 
 namespace vy::platform {

@@ -1,3 +1,5 @@
+#include "platform/console.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -6,8 +8,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "platform/console.h"
 
 namespace vy::platform {
 namespace {

@@ -1,9 +1,10 @@
+#include "platform/console.h"
+
 #include <windows.h>
 
 #include <mutex>
 #include <string>
 
-#include "platform/console.h"
 #include "platform/wide_text_windows.h"
 
 namespace vy::platform {

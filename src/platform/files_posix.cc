@@ -1,3 +1,5 @@
+#include "platform/files.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -8,7 +10,6 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/files.h"
 #include "platform/temporary_name.h"
 
 namespace vy::platform {

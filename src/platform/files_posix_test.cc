@@ -1,3 +1,5 @@
+#include "platform/files.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -6,7 +8,6 @@
 
 #include <filesystem>
 
-#include "platform/files.h"
 #include "platform/test_home.h"
 
 namespace vy::platform {

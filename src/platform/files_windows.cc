@@ -1,8 +1,9 @@
+#include "platform/files.h"
+
 #include <windows.h>
 // windows.h names its own ReplaceFile through a macro; ours is meant here.
 #undef ReplaceFile
 
-#include "platform/files.h"
 #include "platform/temporary_name.h"
 #include "platform/wide_text_windows.h"
 

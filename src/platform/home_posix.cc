@@ -1,6 +1,6 @@
-#include <cstdlib>
-
 #include "platform/home.h"
+
+#include <cstdlib>
 
 namespace vy::platform {
 

@@ -1,9 +1,9 @@
+#include "platform/home.h"
+
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <string>
-
-#include "platform/home.h"
 
 namespace vy::platform {
 namespace {

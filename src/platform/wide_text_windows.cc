@@ -25,6 +25,14 @@ std::string Narrow(std::wstring_view text) {
   return narrow;
 }
 
+std::string EnvironmentValue(const wchar_t* name) {
+  const DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
+  if (size <= 1) return "";
+  std::wstring value(size, L'\0');
+  const DWORD length = GetEnvironmentVariableW(name, value.data(), size);
+  return length < size ? Narrow(std::wstring_view(value.data(), length)) : "";
+}
+
 std::string SystemMessage(unsigned long error_code, const wchar_t* module) {
   wchar_t* buffer = nullptr;
   const HMODULE library = module != nullptr ? GetModuleHandleW(module) : nullptr;

@@ -11,6 +11,9 @@ namespace vy::platform {
 std::wstring Widen(std::string_view text);
 std::string Narrow(std::wstring_view text);
 
+// An environment variable's value in UTF-8, or "" when it is unset.
+std::string EnvironmentValue(const wchar_t* name);
+
 // The system's own message for an error code, in lower case at the start
 // and without the full stop and line break that end it; with `module`, the
 // message that library (say "winhttp.dll") has for its own codes.

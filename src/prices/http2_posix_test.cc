@@ -1,9 +1,8 @@
 // The client against a server that speaks HTTP/2, as the real services do:
 // nginx over TLS, every answer after a delay so that all requests are in
 // flight together.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <set>

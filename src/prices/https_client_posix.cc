@@ -1,3 +1,5 @@
+#include "prices/https_client.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 #include "platform/heap_prefault.h"
 #include "prices/address_text.h"
 #include "prices/curl_library.h"
-#include "prices/https_client.h"
 
 namespace vy::prices {
 namespace {
@@ -196,7 +197,8 @@ void HttpsClient::Transport::Run() {
     if (std::string fault = AddressFault(request->address); !fault.empty()) {
       request->done(Error::Failure(FailureText("parse", request->address, fault)), HttpsAnswer{});
     } else if (multi_ == nullptr) {
-      request->done(Error::Failure(FailureText("Get", request->address, load_failure)), HttpsAnswer{});
+      request->done(Error::Failure(FailureText("Get", request->address, load_failure)),
+                    HttpsAnswer{});
     } else {
       // Every request started at once would each open a connection before
       // any could learn that the server multiplexes; so the first request
@@ -298,8 +300,9 @@ Request* HttpsClient::Transport::Start(std::unique_ptr<Request> request) {
   set(CURLOPT_PREREQDATA, static_cast<void*>(request.get()));
   if (CURLMcode code = library_->multi_add_handle(multi_, easy); code != CURLM_OK) {
     library_->easy_cleanup(easy);
-    request->done(Error::Failure(FailureText("Get", request->address, library_->multi_strerror(code))),
-                  HttpsAnswer{});
+    request->done(
+        Error::Failure(FailureText("Get", request->address, library_->multi_strerror(code))),
+        HttpsAnswer{});
     return nullptr;
   }
   running_.push_back(std::move(request));
@@ -328,15 +331,15 @@ void HttpsClient::Transport::Finish(Request* finished, int result) {
   } else if (code == CURLE_TOO_MANY_REDIRECTS) {
     char* target = nullptr;
     library_->easy_getinfo(easy, CURLINFO_REDIRECT_URL, &target);
-    failure = Error::Failure(
-        FailureText("Get", target != nullptr ? target : request->address, "stopped after 10 redirects"));
+    failure = Error::Failure(FailureText("Get", target != nullptr ? target : request->address,
+                                         "stopped after 10 redirects"));
   } else if (code == CURLE_URL_MALFORMAT) {
     failure = Error::Failure(FailureText("parse", request->address, reason));
   } else {
     char* effective = nullptr;
     library_->easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
-    failure =
-        Error::Failure(FailureText("Get", effective != nullptr ? effective : request->address, reason));
+    failure = Error::Failure(
+        FailureText("Get", effective != nullptr ? effective : request->address, reason));
   }
   EndTransfer(*request);
   request->done(failure, answer);

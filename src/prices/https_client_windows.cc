@@ -1,6 +1,7 @@
+#include "prices/https_client.h"
+
 #include <windows.h>
 
-#include "prices/https_client.h"
 // After windows.h, which they need.
 #include <wincrypt.h>
 #include <winhttp.h>
@@ -17,9 +18,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/files.h"
 #include "platform/wide_text_windows.h"
 #include "prices/address_text.h"
+#include "prices/trusted_roots_windows.h"
 
 namespace vy::prices {
 namespace {
@@ -32,136 +33,14 @@ bool IsRedirectStatus(DWORD status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-std::string EnvironmentValue(const wchar_t* name) {
-  wchar_t value[32768];
-  const DWORD length = GetEnvironmentVariableW(name, value, 32768);
-  return length > 0 && length < 32768 ? platform::Narrow(std::wstring_view(value, length)) : "";
-}
-
 // The lower-case name first, as curl reads them.
 std::string ProxySetting(const wchar_t* lower, const wchar_t* upper) {
-  std::string value = EnvironmentValue(lower);
-  return value.empty() ? EnvironmentValue(upper) : value;
+  std::string value = platform::EnvironmentValue(lower);
+  return value.empty() ? platform::EnvironmentValue(upper) : value;
 }
 
 // WinHTTP's own message for one of its error codes, as the system words it.
 std::string WinHttpMessage(DWORD code) { return platform::SystemMessage(code, L"winhttp.dll"); }
-
-// The trusted roots that SSL_CERT_FILE and SSL_CERT_DIR name, in place of
-// the system's store, as curl takes them on Windows: every PEM
-// certificate in the file, and in each file of the directory.
-class TrustedRoots {
- public:
-  TrustedRoots() {
-    const std::string file = EnvironmentValue(L"SSL_CERT_FILE");
-    const std::string directory = EnvironmentValue(L"SSL_CERT_DIR");
-    if (file.empty() && directory.empty()) return;
-    store_ = CertOpenStore(CERT_STORE_PROV_MEMORY, 0, 0, 0, nullptr);
-    if (!file.empty()) AddFile(file);
-    if (!directory.empty()) {
-      WIN32_FIND_DATAW entry;
-      const HANDLE listing = FindFirstFileW(platform::Widen(directory + "/*").c_str(), &entry);
-      if (listing != INVALID_HANDLE_VALUE) {
-        do {
-          if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            AddFile(directory + "/" + platform::Narrow(entry.cFileName));
-          }
-        } while (FindNextFileW(listing, &entry));
-        FindClose(listing);
-      }
-    }
-  }
-  ~TrustedRoots() {
-    if (store_ != nullptr) CertCloseStore(store_, 0);
-  }
-  TrustedRoots(const TrustedRoots&) = delete;
-  TrustedRoots& operator=(const TrustedRoots&) = delete;
-
-  // Whether the roots replace the system's.
-  bool given() const { return store_ != nullptr; }
-
-  // Why the server's certificate, as `request` got it, is not trusted for
-  // `host`; "" when it is. The chain is built with the roots at hand, must
-  // end in one of them and have no fault but that root's absence from the
-  // system's store, and must name the host.
-  std::string Refusal(HINTERNET request, const std::wstring& host) const {
-    const CERT_CONTEXT* server = nullptr;
-    DWORD size = sizeof server;
-    if (!WinHttpQueryOption(request, WINHTTP_OPTION_SERVER_CERT_CONTEXT, &server, &size) ||
-        server == nullptr) {
-      return "the server sent no certificate";
-    }
-    CERT_CHAIN_PARA parameters = {};
-    parameters.cbSize = sizeof parameters;
-    const CERT_CHAIN_CONTEXT* chain = nullptr;
-    std::string refusal;
-    if (!CertGetCertificateChain(nullptr, server, nullptr, store_, &parameters, 0, nullptr,
-                                 &chain)) {
-      refusal = platform::SystemMessage(GetLastError());
-    } else if (!EndsInOurRoot(chain) ||
-               (chain->TrustStatus.dwErrorStatus & ~CERT_TRUST_IS_UNTRUSTED_ROOT) != 0) {
-      refusal = platform::SystemMessage(static_cast<DWORD>(CERT_E_UNTRUSTEDROOT));
-    } else {
-      SSL_EXTRA_CERT_CHAIN_POLICY_PARA ssl = {};
-      ssl.cbSize = sizeof ssl;
-      ssl.dwAuthType = AUTHTYPE_SERVER;
-      ssl.fdwChecks = SECURITY_FLAG_IGNORE_UNKNOWN_CA;
-      ssl.pwszServerName = const_cast<wchar_t*>(host.c_str());
-      CERT_CHAIN_POLICY_PARA policy = {};
-      policy.cbSize = sizeof policy;
-      policy.pvExtraPolicyPara = &ssl;
-      CERT_CHAIN_POLICY_STATUS status = {};
-      status.cbSize = sizeof status;
-      if (!CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain, &policy, &status)) {
-        refusal = platform::SystemMessage(GetLastError());
-      } else if (status.dwError != 0) {
-        refusal = platform::SystemMessage(status.dwError);
-      }
-    }
-    if (chain != nullptr) CertFreeCertificateChain(chain);
-    CertFreeCertificateContext(server);
-    return refusal;
-  }
-
- private:
-  void AddFile(const std::string& path) {
-    std::string text;
-    if (!platform::ReadWholeFile(path, &text).ok()) return;
-    constexpr std::string_view kBegin = "-----BEGIN CERTIFICATE-----";
-    constexpr std::string_view kEnd = "-----END CERTIFICATE-----";
-    for (size_t begin = text.find(kBegin); begin != std::string::npos;
-         begin = text.find(kBegin, begin + kBegin.size())) {
-      const size_t end = text.find(kEnd, begin);
-      if (end == std::string::npos) break;
-      const std::string pem = text.substr(begin, end + kEnd.size() - begin);
-      DWORD size = 0;
-      if (!CryptStringToBinaryA(pem.c_str(), static_cast<DWORD>(pem.size()),
-                                CRYPT_STRING_BASE64HEADER, nullptr, &size, nullptr, nullptr)) {
-        continue;
-      }
-      std::vector<BYTE> der(size);
-      if (CryptStringToBinaryA(pem.c_str(), static_cast<DWORD>(pem.size()),
-                               CRYPT_STRING_BASE64HEADER, der.data(), &size, nullptr, nullptr)) {
-        CertAddEncodedCertificateToStore(store_, X509_ASN_ENCODING, der.data(), size,
-                                         CERT_STORE_ADD_USE_EXISTING, nullptr);
-      }
-    }
-  }
-
-  bool EndsInOurRoot(const CERT_CHAIN_CONTEXT* chain) const {
-    if (chain->cChain == 0) return false;
-    const CERT_SIMPLE_CHAIN* simple = chain->rgpChain[0];
-    if (simple->cElement == 0) return false;
-    const CERT_CONTEXT* top = simple->rgpElement[simple->cElement - 1]->pCertContext;
-    const CERT_CONTEXT* found =
-        CertFindCertificateInStore(store_, X509_ASN_ENCODING, 0, CERT_FIND_EXISTING, top, nullptr);
-    if (found == nullptr) return false;
-    CertFreeCertificateContext(found);
-    return true;
-  }
-
-  HCERTSTORE store_ = nullptr;
-};
 
 struct Hop;
 
