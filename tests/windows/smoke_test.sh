@@ -13,10 +13,10 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/vy-windows-XXXXXX")
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
-double_input=""
+double_inputs=()
 proxy=""
 cleanup() {
-  [[ -n $double_input ]] && exec {double_input}>&-
+  for input in "${double_inputs[@]}"; do exec {input}>&-; done
   [[ -n $proxy ]] && kill "$proxy" 2>/dev/null
   "$wineserver" -k 2>/dev/null
   "$wineserver" -w 2>/dev/null
@@ -95,21 +95,33 @@ expect "vy get profile without %USERPROFILE%" 2 "" "panic: %userprofile% is not 
     -subj "/CN=vy test authority" 2>/dev/null
   openssl req -x509 -newkey rsa:2048 -nodes -keyout other.key -out other.pem -days 2 \
     -subj "/CN=another authority" 2>/dev/null
-  openssl req -newkey rsa:2048 -nodes -keyout server.key -out server.csr -subj "/CN=localhost" \
+  # Named by its address in the common name alone: Wine matches no
+  # address in subjectAltName, and a fresh machine may not know
+  # "localhost".
+  openssl req -newkey rsa:2048 -nodes -keyout server.key -out server.csr -subj "/CN=127.0.0.1" \
     2>/dev/null
-  printf 'subjectAltName=DNS:localhost\n' >server.ext
   openssl x509 -req -in server.csr -CA authority.pem -CAkey authority.key -CAcreateserial \
-    -out server.pem -days 2 -extfile server.ext 2>/dev/null
+    -out server.pem -days 2 2>/dev/null
+  openssl req -newkey rsa:2048 -nodes -keyout named.key -out named.csr -subj "/CN=localhost" \
+    2>/dev/null
+  openssl x509 -req -in named.csr -CA authority.pem -CAkey authority.key -CAcreateserial \
+    -out named.pem -days 2 2>/dev/null
 ) || fail "making the certificates"
 cat >"$work/routes.json" <<'ROUTES'
 {"/v3/latest": {"status": 200, "body": "{\"data\":{\"GBP\":{\"code\":\"GBP\",\"value\":0.8}}}"},
  "/api/ticker/BTC/USD": {"status": 200, "body": "{\"ask\": 50000}", "redirects": 1}}
 ROUTES
-exec {double_input}> >(python3 "$source/tests/doubles/price_services.py" --cert "$work/server.pem" \
-  --key "$work/server.key" --routes "$work/routes.json" --log "$work/log" --stats "$work/stats" \
-  --timeline "$work/timeline" >"$work/port")
-for _ in $(seq 100); do [[ -s $work/port ]] && break; sleep 0.1; done
-base=https://localhost:$(head -1 "$work/port")
+# Starts a double serving with the certificate `$1`; it prints its port to
+# `$work/$1.port` and logs to `$work/$1.log`, and ends when the test does.
+start_double() {
+  exec {input}> >(python3 "$source/tests/doubles/price_services.py" --cert "$work/$1.pem" \
+    --key "$work/$1.key" --routes "$work/routes.json" --log "$work/$1.log" \
+    --stats "$work/$1.stats" --timeline "$work/$1.timeline" >"$work/$1.port")
+  double_inputs+=("$input")
+  for _ in $(seq 100); do [[ -s $work/$1.port ]] && break; sleep 0.1; done
+}
+start_double server
+base=https://127.0.0.1:$(head -1 "$work/server.port")
 run set token s3cret
 report() {  # the authority to trust, then any settings
   local authority=$1
@@ -125,24 +137,34 @@ grep -qxF "You have £20000.00 worth of BTC (40000.00000 per BTC)" "$work/out" |
   fail "report: no holding line in $(cat "$work/out")"
 grep -qx "Total: £20000.00 at [0-9][0-9]:[0-9][0-9]:[0-9][0-9]" "$work/out" ||
   fail "report: no total line in $(cat "$work/out")"
-grep -qx "/hop/1/api/ticker/BTC/USD" "$work/log" || fail "report: the redirect was not followed"
+grep -qx "/hop/1/api/ticker/BTC/USD" "$work/server.log" || fail "report: the redirect was not followed"
 grep -q '"lastCheckedAmount":20000}$' "$data/profile.json" || fail "report: total not saved"
 
-# Through a proxy, unless NO_PROXY names the host.
+# Through a proxy, unless NO_PROXY names the host. The target is named
+# "localhost" here, since Wine's WinHTTP opens no tunnel through a proxy
+# to an address given as digits; a machine that cannot resolve the name
+# (a bare chroot has no /etc/hosts) skips these two cases.
 proxy_port=$((20000 + RANDOM % 20000))
 printf 'Port %d\nListen 127.0.0.1\nAllow 127.0.0.1\nLogFile "%s"\nLogLevel Connect\n' \
   "$proxy_port" "$work/proxy.log" >"$work/proxy.conf"
-tinyproxy -d -c "$work/proxy.conf" >/dev/null 2>&1 &
-proxy=$!
-for _ in $(seq 50); do grep -q . "$work/proxy.log" 2>/dev/null && break; sleep 0.1; done
-: >"$work/proxy.log"
-report "$work/authority.pem" env HTTPS_PROXY="http://127.0.0.1:$proxy_port"
-[[ $status == 0 ]] || fail "report through the proxy: status $status, stderr $(cat "$work/err")"
-grep -q "CONNECT localhost:" "$work/proxy.log" || fail "report through the proxy: it saw no CONNECT"
-: >"$work/proxy.log"
-report "$work/authority.pem" env HTTPS_PROXY="http://127.0.0.1:$proxy_port" NO_PROXY=localhost
-[[ $status == 0 ]] || fail "report past the proxy: status $status, stderr $(cat "$work/err")"
-! grep -q "CONNECT" "$work/proxy.log" || fail "report past the proxy: it went through the proxy"
+if getent hosts localhost | grep -q '^127\.0\.0\.1'; then
+  tinyproxy -d -c "$work/proxy.conf" >/dev/null 2>&1 &
+  proxy=$!
+  for _ in $(seq 50); do grep -q . "$work/proxy.log" 2>/dev/null && break; sleep 0.1; done
+  : >"$work/proxy.log"
+  start_double named
+  named=https://localhost:$(head -1 "$work/named.port")
+  report "$work/authority.pem" env HTTPS_PROXY="http://127.0.0.1:$proxy_port" \
+    VY_FIAT_API_BASE_URL="$named" VY_TICKER_API_BASE_URL="$named"
+  [[ $status == 0 ]] || fail "report through the proxy: status $status, stderr $(cat "$work/err")"
+  grep -q "CONNECT localhost:" "$work/proxy.log" || fail "report through the proxy: no CONNECT"
+  : >"$work/proxy.log"
+  report "$work/authority.pem" env HTTPS_PROXY="http://127.0.0.1:$proxy_port" NO_PROXY=127.0.0.1
+  [[ $status == 0 ]] || fail "report past the proxy: status $status, stderr $(cat "$work/err")"
+  ! grep -q "CONNECT" "$work/proxy.log" || fail "report past the proxy: it went through the proxy"
+else
+  echo "skipped: the proxy cases, since localhost does not resolve here"
+fi
 
 report "$work/other.pem"
 [[ $status == 2 ]] || fail "report under the wrong authority: status $status"
