@@ -6,11 +6,9 @@
 #include <wincrypt.h>
 #include <winhttp.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstring>
 #include <deque>
 #include <mutex>
 #include <sstream>
