@@ -12,9 +12,12 @@ bash "$root/tools/setup.sh"
 step() { printf '\n=== %s\n' "$*"; }
 
 step "release build and tests"
-cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVY_WERROR=ON >/dev/null
+# The end-to-end cases are built to run against vy.exe too; those runs wait
+# for the Windows step, which makes it.
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVY_WERROR=ON \
+  -DVY_WINDOWS_EXE="$root/build-windows/vy.exe" >/dev/null
 cmake --build "$root/build" -j2
-ctest --test-dir "$root/build" -j2 --output-on-failure
+ctest --test-dir "$root/build" -j2 --output-on-failure --label-exclude windows
 
 step "Windows: vy.exe and the unit tests that build there, cross-built and run under Wine"
 cmake -S "$root" -B "$root/build-windows" -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -25,6 +28,8 @@ windows_tests=(base_tests platform_tests text_tests json_tests cli_tests)
 cmake --build "$root/build-windows" -j2 --target vy "${windows_tests[@]}"
 ctest --test-dir "$root/build-windows" -j2 --output-on-failure \
   -R "^($(IFS='|'; echo "${windows_tests[*]}")|WindowsSmokeTest)\$"
+# The end-to-end cases, run from the build machine against vy.exe.
+ctest --test-dir "$root/build" -j2 --output-on-failure --label-regex windows
 
 step "tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-sanitize" -G Ninja \

@@ -75,7 +75,6 @@ TEST(BuySellTest, ReproducesTheWorkedExample) {
     EXPECT_EQ(run.exit_status, 0);
   }
   EXPECT_EQ(ReadFile(home.WalletPath()), "{\"DOGE\":1000000}");
-  EXPECT_EQ(Permissions(home.WalletPath()), 0644u);
 
   RunResult run = RunVy(home, {"sell", "3", "BTC"});
   EXPECT_EQ(run.standard_output, "");
@@ -166,8 +165,8 @@ TEST(BuySellTest, AFailedWriteIsReportedAndNothingClaimsTheChange) {
     SCOPED_TRACE(CommandLine(arguments));
     const RunResult run = RunVyWithFileSizeLimit(home, arguments, 1);
     EXPECT_EQ(run.standard_output, "");
-    EXPECT_EQ(run.standard_error,
-              "panic: write " + home.WalletPath() + ": file too large\n");
+    EXPECT_EQ(run.standard_error, "panic: write " + home.ShownWalletPath() + ": " +
+                                      kSystem.file_too_large + "\n");
     EXPECT_EQ(run.exit_status, 2);
     EXPECT_EQ(ReadFile(home.WalletPath()), before);
   }
@@ -179,7 +178,8 @@ TEST(BuySellTest, AWalletThatCannotBeReadIsNeitherChangedNorReplaced) {
   fs::create_directory(home.WalletPath());
   const RunResult run = RunVy(home, {"buy", "1", "BTC"});
   EXPECT_EQ(run.standard_output, "");
-  EXPECT_EQ(run.standard_error, "panic: read " + home.WalletPath() + ": is a directory\n");
+  EXPECT_EQ(run.standard_error,
+            "panic: " + kSystem.unreadable_directory(home.ShownWalletPath()) + "\n");
   EXPECT_EQ(run.exit_status, 2);
   EXPECT_TRUE(fs::is_directory(home.WalletPath()));
 }

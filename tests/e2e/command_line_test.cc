@@ -139,8 +139,8 @@ TEST(CommandLineTest, UsageErrorsPrintMessageAndScreenThenFail) {
                  kBuyAfterUsageErrorScreen),
       UsageError({"-h", "--help"}, "Cannot use two forms of the same flag: h help",
                  kApplicationScreen),
-      UsageError({"buy", "--set=\t\xff"},
-                 "invalid boolean value \"\\t\\xff\" for -set: parse error",
+      UsageError({"buy", "--set=\t\xc3\xa9"},
+                 "invalid boolean value \"\\t\xc3\xa9\" for -set: parse error",
                  kBuyAfterUsageErrorScreen),
   });
 }

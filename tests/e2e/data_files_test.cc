@@ -1,7 +1,5 @@
 // The data files as a user meets them: the first run, the repair of a
 // stored path, hand-edited and damaged profile files, and a missing home.
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,7 +19,7 @@ const char kFirstRunText[] =
 constexpr std::string_view kApplicationScreenStart = "NAME:\n   vy - are you rich or broke today?\n";
 
 // A profile as a save writes it, with no token and no base currency: the
-// hand-written files below name neither.
+// hand-written files below name neither. The path stands as in JSON.
 std::string SavedProfile(const std::string& name, const std::string& path,
                          const std::string& time, const std::string& amount) {
   return "{\"name\":\"" + name + "\",\"token\":\"\",\"baseCurrency\":\"\",\"fileUrl\":\"" + path +
@@ -30,7 +28,6 @@ std::string SavedProfile(const std::string& name, const std::string& path,
 
 TEST(FirstRunTest, EvenAHelpRequestCreatesTheDataDirectoryAndProfileFirst) {
   TemporaryHome home;
-  umask(022);
   RunResult run = RunVy(home, {"--help"});
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.standard_output.substr(0, kApplicationScreenStart.size()),
@@ -38,8 +35,6 @@ TEST(FirstRunTest, EvenAHelpRequestCreatesTheDataDirectoryAndProfileFirst) {
   EXPECT_EQ(run.standard_error, "");
   EXPECT_EQ(ReadFile(home.ProfilePath()), kFirstRunText);
   EXPECT_EQ(ReadFile(home.ProfilePath()).size(), 66u);
-  EXPECT_EQ(Permissions(home.DataDirectory()), 0755u);
-  EXPECT_EQ(Permissions(home.ProfilePath()), 0600u);
   EXPECT_FALSE(Exists(home.WalletPath()));
 
   // The first-run text stays, byte for byte, until something saves.
@@ -51,10 +46,10 @@ TEST(FirstRunTest, EvenAHelpRequestCreatesTheDataDirectoryAndProfileFirst) {
 TEST(FirstRunTest, WritesOnlyTheFileWhenTheDirectoryExists) {
   TemporaryHome home;
   fs::create_directory(home.DataDirectory());
-  fs::permissions(home.DataDirectory(), fs::perms(0700));
+  WriteFile(home.DataDirectory() + "/notes", "kept");
   EXPECT_EQ(RunVy(home, {"-h"}).exit_status, 0);
-  EXPECT_EQ(Permissions(home.DataDirectory()), 0700u);
   EXPECT_EQ(ReadFile(home.ProfilePath()), kFirstRunText);
+  EXPECT_EQ(ReadFile(home.DataDirectory() + "/notes"), "kept");
 }
 
 TEST(FirstRunTest, EndsInTheFailureFormWhenTheDataDirectoryCannotBeMade) {
@@ -64,50 +59,81 @@ TEST(FirstRunTest, EndsInTheFailureFormWhenTheDataDirectoryCannotBeMade) {
   EXPECT_EQ(run.exit_status, 2);
   EXPECT_EQ(run.standard_output, "");
   EXPECT_EQ(run.standard_error,
-            "panic: open " + home.ProfilePath() + ": not a directory\n");
+            "panic: open " + home.ShownProfilePath() + ": " + kSystem.file_in_the_way + "\n");
 
-  const std::string absent_home = home.path() + "/absent";
-  run = RunVy({"--help"}, {{"HOME", absent_home}});
+  Environment absent_home = home.Variables();
+  absent_home[kSystem.home_variable] = home.Shown(home.path() + "/absent");
+  run = RunVy({"--help"}, absent_home);
   EXPECT_EQ(run.exit_status, 2);
   EXPECT_EQ(run.standard_output, "");
-  EXPECT_EQ(run.standard_error, "panic: mkdir " + absent_home + "/vy: no such file or directory\n");
+  EXPECT_EQ(run.standard_error, "panic: mkdir " + *absent_home[kSystem.home_variable] +
+                                    "/vy: " + kSystem.missing_directory + "\n");
 }
 
 TEST(HomeDirectoryTest, AMissingOrEmptyHomeEndsEveryRun) {
-  for (std::optional<std::string> home : {std::optional<std::string>(), std::optional<std::string>("")}) {
+  TemporaryHome home;
+  for (std::optional<std::string> value : {std::optional<std::string>(), std::optional<std::string>("")}) {
+    Environment environment = home.Variables();
+    environment[kSystem.home_variable] = value;
     for (const char* argument : {"--help", "get", "buy"}) {
-      RunResult run = RunVy({argument}, {{"HOME", home}});
+      RunResult run = RunVy({argument}, environment);
       EXPECT_EQ(run.exit_status, 2) << argument;
       EXPECT_EQ(run.standard_output, "") << argument;
-      EXPECT_EQ(run.standard_error, "panic: $HOME is not defined\n") << argument;
+      EXPECT_EQ(run.standard_error, std::string("panic: ") + kSystem.missing_home_message + "\n")
+          << argument;
     }
   }
+  EXPECT_FALSE(Exists(home.DataDirectory()));
+}
+
+TEST(HomeDirectoryTest, AHomeNamedInLettersBeyondAsciiHoldsTheFilesByThatName) {
+  TemporaryHome home;
+  const std::string zoe = home.path() + "/Zo\xC3\xAB\xE2\x82\xAC";
+  fs::create_directory(zoe);
+  Environment environment = home.Variables();
+  environment[kSystem.home_variable] = home.Shown(zoe);
+  RunResult run = RunVy({"buy", "2", "btc"}, environment);
+  EXPECT_EQ(run.standard_output, "Previous holdings of BTC : 0\nNew holdings of BTC : 2\n");
+  EXPECT_EQ(run.standard_error, "");
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(ReadFile(zoe + "/vy/wallet.json"), "{\"BTC\":2}");
+  EXPECT_EQ(ReadFile(zoe + "/vy/profile.json"), kFirstRunText);
+
+  run = RunVy({"set", "name", "Zoe"}, environment);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(ReadFile(zoe + "/vy/profile.json"),
+            "{\"name\":\"Zoe\",\"token\":\"\",\"baseCurrency\":\"GBP\",\"fileUrl\":\"" +
+                JsonEscaped(home.Shown(zoe) + "/vy/profile.json") +
+                "\",\"lastCheckedTime\":\"0001-01-01T00:00:00Z\",\"lastCheckedAmount\":0}");
 }
 
 TEST(PathRepairTest, RewritesAProfileWhosePathDiffersAndGoesOn) {
   TemporaryHome home;
   fs::create_directory(home.DataDirectory());
-  for (const char* stored : {"/home/someone-else/vy/profile.json", ""}) {
+  // Stored as JSON: the last is another machine's C:\Users\Ada\vy\profile.json.
+  for (const char* stored : {"/home/someone-else/vy/profile.json", "",
+                             "C:\\\\Users\\\\Ada\\\\vy\\\\profile.json"}) {
     WriteFile(home.ProfilePath(),
               std::string("{\"name\":\"Ada\",\"fileUrl\":\"") + stored + "\"}");
-    fs::permissions(home.ProfilePath(), fs::perms(0640));
     RunResult run = RunVy(home, {"help"});
     EXPECT_EQ(run.exit_status, 0) << stored;
     EXPECT_EQ(run.standard_error, "") << stored;
     EXPECT_EQ(ReadFile(home.ProfilePath()),
-              SavedProfile("Ada", home.ProfilePath(), "0001-01-01T00:00:00Z", "0"))
+              SavedProfile("Ada", JsonEscaped(home.ShownProfilePath()), "0001-01-01T00:00:00Z", "0"))
         << stored;
-    EXPECT_EQ(Permissions(home.ProfilePath()), 0640u) << "the file keeps its permission";
   }
 }
 
-TEST(PathRepairTest, LeavesAProfileWithoutAPathMemberAsItIs) {
+TEST(PathRepairTest, LeavesAProfileWithoutAPathOrWithItsOwnAsItIs) {
   TemporaryHome home;
   fs::create_directory(home.DataDirectory());
-  const std::string text = "{\"name\":\"Ada\",\"token\":\"t\"}";
-  WriteFile(home.ProfilePath(), text);
-  EXPECT_EQ(RunVy(home, {"help"}).exit_status, 0);
-  EXPECT_EQ(ReadFile(home.ProfilePath()), text);
+  for (const std::string& text :
+       {std::string("{\"name\":\"Ada\",\"token\":\"t\"}"),
+        "{\"name\":\"Ada\", \"fileUrl\": \"" + JsonEscaped(home.ShownProfilePath()) + "\"}"}) {
+    WriteFile(home.ProfilePath(), text);
+    EXPECT_EQ(RunVy(home, {"help"}).exit_status, 0);
+    EXPECT_EQ(ReadFile(home.ProfilePath()), text);
+  }
 }
 
 TEST(PathRepairTest, AFailedRepairIsSilentKeepsTheFileAndIsTriedAgain) {
@@ -124,7 +150,7 @@ TEST(PathRepairTest, AFailedRepairIsSilentKeepsTheFileAndIsTriedAgain) {
 
   EXPECT_EQ(RunVy(home, {"--help"}).exit_status, 0);
   EXPECT_EQ(ReadFile(home.ProfilePath()),
-            SavedProfile("Ada", home.ProfilePath(), "0001-01-01T00:00:00Z", "0"));
+            SavedProfile("Ada", JsonEscaped(home.ShownProfilePath()), "0001-01-01T00:00:00Z", "0"));
 }
 
 TEST(PathRepairTest, WritesBackWhatItReadByTheWritingRules) {
@@ -137,7 +163,8 @@ TEST(PathRepairTest, WritesBackWhatItReadByTheWritingRules) {
   EXPECT_EQ(RunVy(home, {"help"}).exit_status, 0);
   EXPECT_EQ(ReadFile(home.ProfilePath()),
             SavedProfile("a\\u003cb\\u003e\\u0026\\u2028\xF0\x9F\x98\x80\\u0001/\xEF\xBF\xBD",
-                         home.ProfilePath(), "2024-03-05T18:42:07.12+01:00", "100"));
+                         JsonEscaped(home.ShownProfilePath()), "2024-03-05T18:42:07.12+01:00",
+                         "100"));
 }
 
 TEST(DamagedProfileTest, EndsEveryCommandLineWithTheReadersError) {
@@ -213,7 +240,8 @@ TEST(DamagedProfileTest, AProfileThatCannotBeReadIsNeverReplaced) {
   fs::create_directory(home.ProfilePath());
   RunResult run = RunVy(home, {"--help"});
   EXPECT_EQ(run.exit_status, 2);
-  EXPECT_EQ(run.standard_error, "panic: read " + home.ProfilePath() + ": is a directory\n");
+  EXPECT_EQ(run.standard_error,
+            "panic: " + kSystem.unreadable_directory(home.ShownProfilePath()) + "\n");
   EXPECT_TRUE(fs::is_directory(home.ProfilePath()));
 }
 

@@ -22,38 +22,19 @@
 
 namespace vy::e2e {
 
-TemporaryHome::TemporaryHome() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "vy-home-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TemporaryHome::~TemporaryHome() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
 namespace {
 
 std::mutex last_run_mutex;
 std::string last_run;  // GUARDED_BY(last_run_mutex)
 
-std::vector<std::string> EnvironmentTexts(
-    const std::map<std::string, std::optional<std::string>>& environment) {
-  std::map<std::string, std::optional<std::string>> variables = {
-      {"PATH", "/usr/local/bin:/usr/bin:/bin"}, {"TZ", "UTC"}};
+std::vector<std::string> EnvironmentTexts(const Environment& environment) {
+  Environment variables = target::BaseVariables();
   for (const auto& [name, value] : environment) variables[name] = value;
   std::vector<std::string> texts;
   for (const auto& [name, value] : variables) {
     if (value) texts.push_back(name + "=" + *value);
   }
   return texts;
-}
-
-std::vector<std::string> VyCommandLine(const std::vector<std::string>& arguments) {
-  std::vector<std::string> command_line = {VY_BINARY};
-  command_line.insert(command_line.end(), arguments.begin(), arguments.end());
-  return command_line;
 }
 
 void RememberRun(const std::vector<std::string>& arguments, const RunResult& run) {
@@ -74,19 +55,19 @@ void RememberRun(const std::vector<std::string>& arguments, const RunResult& run
   last_run = text.str();
 }
 
-RunResult Run(const std::vector<std::string>& arguments,
-              const std::map<std::string, std::optional<std::string>>& environment,
+RunResult Run(const std::vector<std::string>& arguments, const Environment& environment,
               std::optional<unsigned long> file_size_limit) {
   int output_pipe[2], error_pipe[2];
   if (pipe2(output_pipe, O_CLOEXEC) != 0 || pipe2(error_pipe, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe failed");
   }
   const std::vector<std::string> environment_texts = EnvironmentTexts(environment);
-  ChildProcess child = ChildProcess::Start(VyCommandLine(arguments), &environment_texts,
+  const std::vector<std::string> command_line = target::CommandLine(arguments, environment);
+  ChildProcess child = ChildProcess::Start(command_line, &environment_texts,
                                            {-1, output_pipe[1], error_pipe[1]}, file_size_limit);
   close(output_pipe[1]);
   close(error_pipe[1]);
-  if (!child.running()) throw std::runtime_error("could not start " VY_BINARY);
+  if (!child.running()) throw std::runtime_error("could not start " + command_line[0]);
 
   RunResult run;
   const auto deadline =
@@ -129,24 +110,22 @@ RunResult Run(const std::vector<std::string>& arguments,
 
 }  // namespace
 
-RunResult RunVy(const std::vector<std::string>& arguments,
-                const std::map<std::string, std::optional<std::string>>& environment) {
+RunResult RunVy(const std::vector<std::string>& arguments, const Environment& environment) {
   return Run(arguments, environment, std::nullopt);
 }
 
 RunResult RunVy(const TemporaryHome& home, const std::vector<std::string>& arguments) {
-  return RunVy(arguments, {{"HOME", home.path()}});
+  return RunVy(arguments, home.Variables());
 }
 
 RunResult RunVyWithFileSizeLimit(const TemporaryHome& home, const std::vector<std::string>& arguments,
                                  unsigned long bytes) {
-  return Run(arguments, {{"HOME", home.path()}}, bytes);
+  return Run(arguments, home.Variables(), bytes);
 }
 
-ChildProcess StartVy(const std::vector<std::string>& arguments,
-                     const std::map<std::string, std::optional<std::string>>& environment) {
+ChildProcess StartVy(const std::vector<std::string>& arguments, const Environment& environment) {
   const std::vector<std::string> environment_texts = EnvironmentTexts(environment);
-  return ChildProcess::Start(VyCommandLine(arguments), &environment_texts);
+  return ChildProcess::Start(target::CommandLine(arguments, environment), &environment_texts);
 }
 
 std::string TakeLastRunForFailure() {
@@ -180,6 +159,15 @@ mode_t Permissions(const std::string& path) {
   struct stat status;
   if (stat(path.c_str(), &status) != 0) return 0;
   return status.st_mode & 07777;
+}
+
+std::string JsonEscaped(const std::string& text) {
+  std::string escaped;
+  for (char character : text) {
+    if (character == '"' || character == '\\') escaped += '\\';
+    escaped += character;
+  }
+  return escaped;
 }
 
 }  // namespace vy::e2e

@@ -45,11 +45,10 @@ TEST(KilledRunsTest, LeaveBothFilesWholeAndTheNextSaveClearsWhatTheyLeft) {
   std::filesystem::create_directory(home.DataDirectory());
   WriteFile(home.ProfilePath(), R"({"name":"Ada","token":"t0ken","baseCurrency":"GBP"})");
   WriteFile(home.WalletPath(), R"({"BTC":0,"ETH":1000})");
-  const std::map<std::string, std::optional<std::string>> environment = {
-      {"HOME", home.path()},
-      {"SSL_CERT_FILE", services.AuthorityFile()},
-      {"VY_FIAT_API_BASE_URL", services.BaseUrl()},
-      {"VY_TICKER_API_BASE_URL", services.BaseUrl()}};
+  Environment environment = home.Variables();
+  environment["SSL_CERT_FILE"] = home.Shown(services.AuthorityFile());
+  environment["VY_FIAT_API_BASE_URL"] = services.BaseUrl();
+  environment["VY_TICKER_API_BASE_URL"] = services.BaseUrl();
 
   enum Kind { kBuy, kSell, kSetName, kReport };
   const std::vector<std::string> command_lines[] = {
@@ -60,6 +59,9 @@ TEST(KilledRunsTest, LeaveBothFilesWholeAndTheNextSaveClearsWhatTheyLeft) {
                                               std::chrono::milliseconds(20),
                                               std::chrono::milliseconds(20),
                                               std::chrono::milliseconds(200)};
+  // What a finished run leaves in the data directory.
+  std::vector<std::string> left = {"profile.json", "wallet.json"};
+  if (kSystem.lock_file != nullptr) left.insert(left.begin(), kSystem.lock_file);
   int started[4] = {}, finished[4] = {};
   int killed = 0, runs_followed_by_a_leftover = 0;
   const unsigned seed = std::random_device()();
@@ -84,8 +86,13 @@ TEST(KilledRunsTest, LeaveBothFilesWholeAndTheNextSaveClearsWhatTheyLeft) {
           std::chrono::steady_clock::now() - start);
     } else {
       ++killed;
+      // Where runs take longer than assumed (vy.exe under Wine), kills
+      // that all come too early would test nothing: aim later each time.
+      usual_length[kind] = usual_length[kind] * 11 / 10;
     }
-    if (platform::TestHome::Entries(home.DataDirectory()).size() > 2) ++runs_followed_by_a_leftover;
+    if (platform::TestHome::Entries(home.DataDirectory()).size() > left.size()) {
+      ++runs_followed_by_a_leftover;
+    }
   }
   std::printf("%d of %d runs killed; a temporary file lay in the data directory after %d runs\n",
               killed, kRuns, runs_followed_by_a_leftover);
@@ -107,8 +114,7 @@ TEST(KilledRunsTest, LeaveBothFilesWholeAndTheNextSaveClearsWhatTheyLeft) {
   EXPECT_LE(*eth, 1000 - finished[kSell]);
 
   ASSERT_EQ(RunVy(home, {"buy", "0", "BTC"}).exit_status, 0);
-  EXPECT_EQ(platform::TestHome::Entries(home.DataDirectory()),
-            (std::vector<std::string>{"profile.json", "wallet.json"}));
+  EXPECT_EQ(platform::TestHome::Entries(home.DataDirectory()), left);
 }
 
 }  // namespace

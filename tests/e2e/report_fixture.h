@@ -63,14 +63,15 @@ class ReportTest : public ::testing::Test {
                   last_amount + "}");
   }
 
-  std::map<std::string, std::optional<std::string>> Environment() const {
-    return {{"HOME", home_.path()},
-            {"SSL_CERT_FILE", services_.AuthorityFile()},
-            {"VY_FIAT_API_BASE_URL", services_.BaseUrl()},
-            {"VY_TICKER_API_BASE_URL", services_.BaseUrl()}};
+  Environment ReportEnvironment() const {
+    Environment environment = home_.Variables();
+    environment["SSL_CERT_FILE"] = home_.Shown(services_.AuthorityFile());
+    environment["VY_FIAT_API_BASE_URL"] = services_.BaseUrl();
+    environment["VY_TICKER_API_BASE_URL"] = services_.BaseUrl();
+    return environment;
   }
 
-  RunResult RunReport() { return RunVy({}, Environment()); }
+  RunResult RunReport() { return RunVy({}, ReportEnvironment()); }
 
   // Runs `vy` with its wall clock stopped at 14:03:07 UTC tomorrow; time-outs
   // keep the real monotonic clock. The clock library is preloaded on its
@@ -78,7 +79,7 @@ class ReportTest : public ::testing::Test {
   // leaves behind.
   RunResult RunReportAtFixedTime() {
 #ifdef VY_FAKETIME_LIBRARY
-    auto environment = Environment();
+    auto environment = ReportEnvironment();
     environment["LD_PRELOAD"] = VY_FAKETIME_LIBRARY;
     environment["FAKETIME"] = tomorrow_ + " 14:03:07";
     environment["FAKETIME_DONT_FAKE_MONOTONIC"] = "1";

@@ -1,0 +1,209 @@
+// vy.exe under Wine. Wine names the home itself (USERPROFILE is
+// C:\users\<user> inside the Wine prefix, whatever this machine's
+// environment says), so every home gets a Wine prefix of its own. Making
+// one takes seconds, so the first home makes a template beside the build
+// and every home after it starts as a copy, the system's files linked.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+
+#include "harness.h"
+
+namespace vy::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// How long a Wine server waits for clients once the last has gone. The
+// home ends its server on the way out; this bounds how long one outlives
+// a test program that died.
+constexpr char kServerPersistence[] = "-p30";
+
+std::string WineProgram(const char* name) {
+  for (const char* directory : {"/usr/bin/", "/usr/lib/wine/"}) {
+    const std::string path = std::string(directory) + name;
+    if (access(path.c_str(), X_OK) == 0) return path;
+  }
+  return name;
+}
+
+const std::string& Wine() {
+  static const std::string path = WineProgram("wine64");
+  return path;
+}
+
+const std::string& WineServer() {
+  static const std::string path = WineProgram("wineserver");
+  return path;
+}
+
+// Runs a Wine program in `prefix` to its end, its output dropped.
+void RunInPrefix(const std::vector<std::string>& command_line, const std::string& prefix) {
+  std::vector<std::string> environment;
+  for (const auto& [name, value] : target::BaseVariables()) {
+    if (value) environment.push_back(name + "=" + *value);
+  }
+  environment.push_back("WINEPREFIX=" + prefix);
+  environment.push_back("HOME=" + prefix);
+  ChildProcess process = ChildProcess::Start(command_line, &environment);
+  if (!process.running()) throw std::runtime_error("could not start " + command_line[0]);
+  process.Wait();
+}
+
+void EndServer(const std::string& prefix) {
+  RunInPrefix({WineServer(), "-k"}, prefix);
+  RunInPrefix({WineServer(), "-w"}, prefix);
+}
+
+// The template prefix, made once for all test programs: the first to come
+// makes it under a lock while the others wait.
+const std::string& TemplatePrefix() {
+  static const std::string path = [] {
+    const std::string prefix = VY_WINE_PREFIX_TEMPLATE;
+    const int lock = open((prefix + ".lock").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (lock < 0 || flock(lock, LOCK_EX) != 0) throw std::runtime_error("cannot lock " + prefix);
+    if (!fs::exists(prefix)) {
+      const std::string draft = prefix + ".draft";
+      fs::remove_all(draft);
+      RunInPrefix({Wine(), "cmd", "/c", "exit"}, draft);
+      EndServer(draft);
+      fs::rename(draft, prefix);
+    }
+    close(lock);
+    return prefix;
+  }();
+  return path;
+}
+
+// Copies the template into `prefix`. The system's own files are only read,
+// so they are linked; the registry, the settings and the users' folders are
+// copied, since runs change them.
+void CopyTemplate(const std::string& prefix) {
+  const fs::path from = TemplatePrefix();
+  const fs::path system_files = from / "drive_c" / "windows";
+  fs::create_directory(prefix);
+  for (auto entry = fs::recursive_directory_iterator(from);
+       entry != fs::recursive_directory_iterator(); ++entry) {
+    const fs::path to = prefix / entry->path().lexically_relative(from);
+    if (entry->is_symlink()) {
+      fs::copy_symlink(entry->path(), to);
+      entry.disable_recursion_pending();
+    } else if (entry->is_directory()) {
+      fs::create_directory(to);
+    } else {
+      const auto [end, unused] = std::mismatch(system_files.begin(), system_files.end(),
+                                               entry->path().begin(), entry->path().end());
+      const bool linked = end == system_files.end() && entry->path().extension() != ".ini";
+      if (linked) {
+        fs::create_hard_link(entry->path(), to);
+      } else {
+        fs::copy_file(entry->path(), to);
+      }
+    }
+  }
+}
+
+std::string Prefix(const std::string& root) { return root + "/prefix"; }
+
+std::string WindowsForm(const std::string& drive, const std::string& path) {
+  std::string shown = drive + path;
+  std::replace(shown.begin(), shown.end(), '/', '\\');
+  return shown;
+}
+
+// Words that cmd would read as more than text.
+bool PlainForCmd(const std::string& word) {
+  return word.find_first_of(" \t\"&|<>^%()") == std::string::npos;
+}
+
+}  // namespace
+
+TemporaryHome::TemporaryHome() {
+  std::string pattern = (fs::temp_directory_path() / "vy-wine-home-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  root_ = pattern;
+  CopyTemplate(Prefix(root_));
+  for (const auto& user : fs::directory_iterator(Prefix(root_) + "/drive_c/users")) {
+    if (user.path().filename() != "Public") path_ = user.path().string();
+  }
+  if (path_.empty()) throw std::runtime_error("the Wine prefix has no user");
+  // The server and Wine's own services start here, once: a run whose file
+  // size is limited must not start a server that inherits the limit, and
+  // services started from a run would hold its output pipes open long
+  // after vy.exe ended.
+  RunInPrefix({WineServer(), kServerPersistence}, Prefix(root_));
+  RunInPrefix({Wine(), "cmd", "/c", "exit"}, Prefix(root_));
+}
+
+TemporaryHome::~TemporaryHome() {
+  EndServer(Prefix(root_));
+  std::error_code ignored;
+  fs::remove_all(root_, ignored);
+}
+
+std::string TemporaryHome::Shown(const std::string& path) const {
+  const std::string drive_c = Prefix(root_) + "/drive_c";
+  if (path.rfind(drive_c + "/", 0) == 0) return WindowsForm("C:", path.substr(drive_c.size()));
+  return WindowsForm("Z:", path);
+}
+
+Environment TemporaryHome::Variables() const {
+  return {{"WINEPREFIX", Prefix(root_)}, {"HOME", root_}};
+}
+
+const TargetSystem kSystem = {
+    "USERPROFILE",
+    "%userprofile% is not defined",
+    "path not found",
+    "path not found",
+    "general failure",
+    [](const std::string& shown_path) { return "open " + shown_path + ": access denied"; },
+    ".lock",
+};
+
+namespace target {
+
+Environment BaseVariables() {
+  return {{"PATH", "/usr/local/bin:/usr/bin:/bin"},
+          {"TZ", "UTC"},
+          // Wine reads the command line in this machine's encoding.
+          {"LANG", "C.UTF-8"},
+          {"WINEDEBUG", "-all"},
+          // Nothing asks for the .NET or HTML engines Wine would offer to fetch.
+          {"WINEDLLOVERRIDES", "mscoree,mshtml="}};
+}
+
+std::vector<std::string> CommandLine(const std::vector<std::string>& arguments,
+                                     const Environment& environment) {
+  const auto home = environment.find("USERPROFILE");
+  if (home == environment.end()) {
+    std::vector<std::string> command_line = {Wine(), VY_WINDOWS_BINARY};
+    command_line.insert(command_line.end(), arguments.begin(), arguments.end());
+    return command_line;
+  }
+  // Only a Windows program can name the home for vy.exe: cmd sets it (or,
+  // given nothing, removes it) and starts vy.exe.
+  const std::string value = home->second.value_or("");
+  std::vector<std::string> command_line = {
+      Wine(),
+      "cmd",
+      "/c",
+      "set",
+      "USERPROFILE=" + value + "&&",
+      WindowsForm("Z:", fs::absolute(VY_WINDOWS_BINARY).string())};
+  for (const std::string& word : arguments) {
+    if (!PlainForCmd(word)) throw std::invalid_argument("not plain enough for cmd: " + word);
+    command_line.push_back(word);
+  }
+  if (!PlainForCmd(value)) throw std::invalid_argument("not plain enough for cmd: " + value);
+  return command_line;
+}
+
+}  // namespace target
+}  // namespace vy::e2e
