@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "platform/test_file_modes_posix.h"
 #include "platform/test_home.h"
 
 namespace vy::platform {
@@ -67,14 +68,15 @@ TEST(ReadWholeFileTest, ReadsEveryByteOfALargeFile) {
 }
 
 TEST(ReplaceFileTest, CreatesANewFileWithTheGivenModeLessTheUmask) {
-  TestHome home;  // umask 022
+  TestHome home;
+  KnownUmask umask_022;
   const std::string path = home.path() + "/new.json";
   ASSERT_TRUE(Replace(path, "{}", 0600).ok());
   EXPECT_EQ(TestHome::Read(path), "{}");
-  EXPECT_EQ(TestHome::Permissions(path), 0600u);
+  EXPECT_EQ(Permissions(path), 0600u);
   const std::string other = home.path() + "/other.json";
   ASSERT_TRUE(Replace(other, "[]", 0666).ok());
-  EXPECT_EQ(TestHome::Permissions(other), 0644u);
+  EXPECT_EQ(Permissions(other), 0644u);
 }
 
 TEST(ReplaceFileTest, KeepsThePermissionOfAFileThatExisted) {
@@ -84,7 +86,7 @@ TEST(ReplaceFileTest, KeepsThePermissionOfAFileThatExisted) {
   fs::permissions(path, fs::perms(0640));
   ASSERT_TRUE(Replace(path, "new", 0600).ok());
   EXPECT_EQ(TestHome::Read(path), "new");
-  EXPECT_EQ(TestHome::Permissions(path), 0640u);
+  EXPECT_EQ(Permissions(path), 0640u);
   EXPECT_EQ(TestHome::Entries(home.path()), std::vector<std::string>{"kept.json"});
 }
 
@@ -189,12 +191,13 @@ TEST(ReplaceFileTest, LeavesTheTemporaryFileOfAWriterThatHoldsTheLock) {
 
 TEST(CreateDirectoryIfMissingTest, CreatesOneLevelOnlyWhenNothingIsThere) {
   TestHome home;
+  KnownUmask umask_022;
   const std::string directory = home.path() + "/vy";
   ASSERT_TRUE(CreateDirectoryIfMissing(directory, 0755).ok());
-  EXPECT_EQ(TestHome::Permissions(directory), 0755u);
+  EXPECT_EQ(Permissions(directory), 0755u);
   fs::permissions(directory, fs::perms(0700));
   ASSERT_TRUE(CreateDirectoryIfMissing(directory, 0755).ok());
-  EXPECT_EQ(TestHome::Permissions(directory), 0700u);
+  EXPECT_EQ(Permissions(directory), 0700u);
   EXPECT_FALSE(CreateDirectoryIfMissing(home.path() + "/a/b", 0755).ok());
   EXPECT_FALSE(fs::exists(home.path() + "/a"));
 }

@@ -1,46 +1,46 @@
 #ifndef VY_PLATFORM_TEST_HOME_H_
 #define VY_PLATFORM_TEST_HOME_H_
 
-#include <stdlib.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/test_environment.h"
+
 namespace vy::platform {
 
-// For tests: points HOME at a fresh temporary directory for the test's
-// lifetime, with a known umask, and offers small file helpers.
+// For tests: points the home variable (HOME, or USERPROFILE on Windows) at
+// a fresh temporary directory for the test's lifetime, and offers small
+// file helpers. Paths are formed as vy forms them: the home as the system
+// gives it, then "/vy/...".
 class TestHome {
  public:
-  TestHome() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vy-store-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-    const char* previous = getenv("HOME");
-    had_home_ = previous != nullptr;
-    if (had_home_) previous_home_ = previous;
-    setenv("HOME", path_.c_str(), 1);
-    previous_umask_ = umask(022);
-  }
+  TestHome() : path_(MakeDirectory()), home_(kHomeVariable, path_.c_str()) {}
   ~TestHome() {
-    umask(previous_umask_);
-    if (had_home_) {
-      setenv("HOME", previous_home_.c_str(), 1);
-    } else {
-      unsetenv("HOME");
-    }
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
   }
+  TestHome(const TestHome&) = delete;
+  TestHome& operator=(const TestHome&) = delete;
 
   const std::string& path() const { return path_; }
   std::string DataDirectory() const { return path_ + "/vy"; }
   std::string ProfilePath() const { return path_ + "/vy/profile.json"; }
   std::string WalletPath() const { return path_ + "/vy/wallet.json"; }
+  // The profile's path as a JSON string holds it, without the quotes: a
+  // Windows home's backslashes come doubled.
+  std::string ProfilePathInJson() const {
+    std::string escaped;
+    for (char letter : ProfilePath()) {
+      if (letter == '\\' || letter == '"') escaped += '\\';
+      escaped += letter;
+    }
+    return escaped;
+  }
   void MakeDataDirectory() const { std::filesystem::create_directory(DataDirectory()); }
 
   static std::string Read(const std::string& path) {
@@ -61,17 +61,19 @@ class TestHome {
     std::sort(names.begin(), names.end());
     return names;
   }
-  static mode_t Permissions(const std::string& path) {
-    struct stat status {};
-    stat(path.c_str(), &status);
-    return status.st_mode & 07777;
-  }
 
  private:
+  static std::string MakeDirectory() {
+    std::random_device random;
+    for (;;) {
+      const std::filesystem::path candidate =
+          std::filesystem::temp_directory_path() / ("vy-store-" + std::to_string(random()));
+      if (std::filesystem::create_directory(candidate)) return candidate.string();
+    }
+  }
+
   std::string path_;
-  bool had_home_ = false;
-  std::string previous_home_;
-  mode_t previous_umask_ = 022;
+  ScopedEnvironment home_;
 };
 
 }  // namespace vy::platform

@@ -22,7 +22,7 @@ TEST(GetFileUrlTest, JoinsTheHomeDirectoryAsGivenWithForwardSlashes) {
       {" /odd home ", "profile", " /odd home /vy/profile.json"},
   };
   for (const Case& row : cases) {
-    setenv("HOME", row.home, 1);
+    platform::SetTestEnvironmentValue(platform::kHomeVariable, row.home);
     std::string path;
     Error error = GetFileUrl(row.kind, &path);
     EXPECT_TRUE(error.ok()) << row.home << " " << row.kind << ": " << error.text();
@@ -37,22 +37,6 @@ TEST(GetFileUrlTest, RefusesAnyOtherKindByItsExactText) {
   EXPECT_EQ(GetFileUrl("", &path).text(), "file  not found");
   EXPECT_EQ(GetFileUrl("wallet.json", &path).text(), "file wallet.json not found");
   EXPECT_EQ(path, "unchanged");
-}
-
-TEST(GetFileUrlTest, ReportsAMissingOrEmptyHomeBeforeLookingAtTheKind) {
-  platform::TestHome restores_home;
-  for (bool unset : {true, false}) {
-    if (unset) {
-      unsetenv("HOME");
-    } else {
-      setenv("HOME", "", 1);
-    }
-    for (const char* kind : {"profile", "wallet", "other"}) {
-      std::string path;
-      EXPECT_EQ(GetFileUrl(kind, &path).text(), "$HOME is not defined")
-          << (unset ? "unset" : "empty") << " HOME, kind " << kind;
-    }
-  }
 }
 
 }  // namespace

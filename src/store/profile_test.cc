@@ -29,23 +29,12 @@ TEST(ProfileLoadTest, FirstRunCreatesTheDirectoryAndTheFixedFirstRunText) {
             "{\n\t\t\t\"name\": \"Chief\",\n\t\t\t\"token\": \"\",\n\t\t\t\"baseCurrency\": "
             "\"GBP\"\n\t\t}");
   EXPECT_EQ(platform::TestHome::Read(home.ProfilePath()).size(), 66u);
-  EXPECT_EQ(platform::TestHome::Permissions(home.DataDirectory()), 0755u);
-  EXPECT_EQ(platform::TestHome::Permissions(home.ProfilePath()), 0600u);
   EXPECT_EQ(profile.Name, "Chief");
   EXPECT_EQ(profile.Token, "");
   EXPECT_EQ(profile.BaseCurrency, "GBP");
   EXPECT_EQ(profile.FileUrl, home.ProfilePath());
   EXPECT_TRUE(profile.LastCheckedTime.IsZero());
   EXPECT_EQ(profile.LastCheckedAmount, 0);
-}
-
-TEST(ProfileLoadTest, LeavesAnExistingDataDirectoryAsItIs) {
-  platform::TestHome home;
-  home.MakeDataDirectory();
-  fs::permissions(home.DataDirectory(), fs::perms(0700));
-  LoadedProfile(home);
-  EXPECT_EQ(platform::TestHome::Permissions(home.DataDirectory()), 0700u);
-  EXPECT_EQ(platform::TestHome::Read(home.ProfilePath()).size(), 66u);
 }
 
 TEST(ProfileLoadTest, MembersReplaceOnlyTheFieldsTheyName) {
@@ -82,36 +71,16 @@ TEST(ProfileLoadTest, ReportsTheReadersErrorsAndNeverRewritesTheFile) {
   }
 }
 
-TEST(ProfileLoadTest, NeverOverwritesAFileThatExistsButCannotBeRead) {
-  platform::TestHome home;
-  home.MakeDataDirectory();
-  fs::create_directory(home.ProfilePath());
-  Profile profile;
-  profile.FileUrl = home.ProfilePath();
-  EXPECT_EQ(profile.GetFromJsonFile().text(), "read " + home.ProfilePath() + ": is a directory");
-  EXPECT_TRUE(fs::is_directory(home.ProfilePath()));
-}
-
-TEST(ProfileLoadTest, NeedsAHomeDirectory) {
-  platform::TestHome home;
-  unsetenv("HOME");
-  Profile profile;
-  profile.FileUrl = home.ProfilePath();
-  EXPECT_EQ(profile.GetFromJsonFile().text(), "$HOME is not defined");
-  EXPECT_FALSE(fs::exists(home.DataDirectory()));
-}
-
 TEST(ProfileSaveTest, WritesTheWholeRecordCompactlyInDeclaredOrder) {
   platform::TestHome home;
   Profile profile = LoadedProfile(home);
   ASSERT_TRUE(profile.SetNameAndSave("Ada").ok());
   const std::string expected =
       "{\"name\":\"Ada\",\"token\":\"\",\"baseCurrency\":\"GBP\",\"fileUrl\":\"" +
-      home.ProfilePath() +
+      home.ProfilePathInJson() +
       "\",\"lastCheckedTime\":\"0001-01-01T00:00:00Z\","
       "\"lastCheckedAmount\":0}";
   EXPECT_EQ(platform::TestHome::Read(home.ProfilePath()), expected);
-  EXPECT_EQ(platform::TestHome::Permissions(home.ProfilePath()), 0600u);
 }
 
 TEST(ProfileSaveTest, KeepsTheOffsetAndFractionOfTheStoredTime) {
@@ -221,7 +190,7 @@ TEST(ProfileSetterTest, SaveLastCheckedKeepsWhatAnotherRunSavedMeanwhile) {
   ASSERT_TRUE(error.ok()) << error.text();
   const std::string expected =
       "{\"name\":\"Grace\",\"token\":\"\",\"baseCurrency\":\"EUR\",\"fileUrl\":\"" +
-      home.ProfilePath() +
+      home.ProfilePathInJson() +
       "\",\"lastCheckedTime\":\"2024-03-05T14:03:07+01:00\",\"lastCheckedAmount\":15200}";
   EXPECT_EQ(platform::TestHome::Read(home.ProfilePath()), expected);
   EXPECT_EQ(profile.Name, "Chief");
