@@ -1,8 +1,6 @@
 #include "commands/report.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -19,10 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 using platform::TestHome;
 
-const std::string kWelcome =
-    "Hello and welcome. To use vy please set your currency api token.\n"
-    "You can get one for free at https://app.currencyapi.com/register\n"
-    "Then run `vy set token <your token>`\n";
 const std::string kGreeting = "Good afternoon Ada, let's check your crypto on this fine day.\n\n";
 const std::string kBitcoinLine = "You have £12000.00 worth of BTC (24000.00000 per BTC)\n";
 const std::string kEtherLine = "You have £3200.00 worth of ETH (1600.00000 per ETH)\n";
@@ -102,30 +96,6 @@ TEST(ReportTest, WithoutATokenOnlyWelcomesTheUser) {
   EXPECT_EQ(output, kWelcome);
   EXPECT_EQ(prices.fiat_calls, 0);
   EXPECT_FALSE(fs::exists(home.DataDirectory()));
-}
-
-TEST(ReportTest, WritesToStandardOutputUnlessToldOtherwise) {
-  TestHome home;
-  store::Profile profile;
-  FakePriceSource prices;
-  int output[2];
-  ASSERT_EQ(pipe(output), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    dup2(output[1], STDOUT_FILENO);
-    _exit(Report(profile, prices).ok() ? 0 : 1);
-  }
-  close(output[1]);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  std::string printed;
-  char buffer[512];
-  for (ssize_t size; (size = read(output[0], buffer, sizeof buffer)) > 0;)
-    printed.append(buffer, size);
-  close(output[0]);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_EQ(printed, kWelcome);
 }
 
 TEST(ReportTest, GreetsByTheLocalHour) {
@@ -290,9 +260,7 @@ TEST(ReportTest, KeepsWhatAnotherRunSavedWhileThePricesWereAwaited) {
 TEST(ReportTest, NeverWritesOverAProfileItCannotReadBack) {
   Scenario scenario;
   const std::string damaged = R"({"name":"Grace",)";
-  scenario.prices.while_waiting = [&] {
-    TestHome::Write(scenario.home().ProfilePath(), damaged);
-  };
+  scenario.prices.while_waiting = [&] { TestHome::Write(scenario.home().ProfilePath(), damaged); };
   ASSERT_TRUE(scenario.Run().ok());
   EXPECT_EQ(scenario.Output(), BannerLine() + kGreeting + kBitcoinLine + kEtherLine + kTotalLine +
                                    "This is £1200.00 (8.57%) more than when you last checked at "

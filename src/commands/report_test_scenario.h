@@ -17,6 +17,12 @@
 
 namespace vy::commands {
 
+// What a report prints for a profile without a token.
+inline const std::string kWelcome =
+    "Hello and welcome. To use vy please set your currency api token.\n"
+    "You can get one for free at https://app.currencyapi.com/register\n"
+    "Then run `vy set token <your token>`\n";
+
 // For the report's tests: a point in time from its RFC 3339 text.
 inline Timestamp At(const std::string& rfc3339) {
   Timestamp time;
@@ -104,7 +110,7 @@ class Scenario {
   // The profile file after a save of `amount` at 14:03:07.
   std::string SavedProfile(const std::string& amount, const std::string& name = "Ada") const {
     return R"({"name":")" + name + R"(","token":"t0ken","baseCurrency":"GBP","fileUrl":")" +
-           home_.ProfilePath() +
+           home_.ProfilePathInJson() +
            R"(","lastCheckedTime":"2024-03-05T14:03:07+01:00","lastCheckedAmount":)" + amount + "}";
   }
 
