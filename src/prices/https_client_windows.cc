@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cwchar>
 #include <deque>
 #include <mutex>
 #include <sstream>
@@ -69,6 +70,9 @@ struct Hop {
   bool headers_complete = false;
   std::string body;
   std::vector<char> buffer;
+  // The body's length as the headers announce it, when they do for the
+  // bytes as read (no Content-Encoding); -1 otherwise.
+  long long announced_length = -1;
 
   // Once only, whichever thread comes first.
   void Close() {
@@ -308,7 +312,7 @@ class HttpsClient::Transport {
       case WINHTTP_CALLBACK_STATUS_READ_COMPLETE:
         hop->body.append(hop->buffer.data(), event.value);
         if (event.value == 0) {
-          Finish(request, Error());
+          Finish(request, ShortBodyFailure(*hop));
         } else {
           Read(hop);
         }
@@ -349,7 +353,36 @@ class HttpsClient::Transport {
       return Send(request);
     }
     hop->headers_complete = true;
+    hop->announced_length = AnnouncedLength(hop->handle);
     Read(hop);
+  }
+
+  static long long AnnouncedLength(HINTERNET handle) {
+    DWORD size = 0;
+    if (WinHttpQueryHeaders(handle, WINHTTP_QUERY_CONTENT_ENCODING, WINHTTP_HEADER_NAME_BY_INDEX,
+                            WINHTTP_NO_OUTPUT_BUFFER, &size, WINHTTP_NO_HEADER_INDEX) ||
+        GetLastError() != ERROR_WINHTTP_HEADER_NOT_FOUND) {
+      return -1;  // decoded as it is read, so its length is not the one announced
+    }
+    wchar_t text[32] = {};
+    size = sizeof text;
+    if (!WinHttpQueryHeaders(handle, WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX,
+                             text, &size, WINHTTP_NO_HEADER_INDEX)) {
+      return -1;
+    }
+    wchar_t* end = nullptr;
+    const long long length = std::wcstoll(text, &end, 10);
+    return end != text && *end == L'\0' && length >= 0 ? length : -1;
+  }
+
+  // Some WinHTTPs (Wine's) end a body at a closed connection as if it were
+  // whole; libcurl's words for it, so that both systems say the same.
+  static Error ShortBodyFailure(const Hop& hop) {
+    const long long received = static_cast<long long>(hop.body.size());
+    if (hop.announced_length < 0 || received >= hop.announced_length) return Error();
+    return Error::Failure("transfer closed with " +
+                          std::to_string(hop.announced_length - received) +
+                          " bytes remaining to read");
   }
 
   // A Location's target, which may be relative to the address it came from.

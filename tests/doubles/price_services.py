@@ -114,6 +114,11 @@ def make_handler(routes_path, state):
                 self.wfile.write(body)
                 self.wfile.flush()
                 self.close_connection = True
+                # TLS's closing alert, so that the client sees the body end
+                # early rather than a broken connection; its own alert in
+                # return is awaited briefly, since some clients (Wine's
+                # WinHTTP) keep waiting for the missing bytes instead.
+                self.connection.settimeout(1)
                 try:
                     self.connection.unwrap()
                 except (OSError, ssl.SSLError):
