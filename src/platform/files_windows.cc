@@ -50,6 +50,25 @@ bool WriteAll(HANDLE file, std::string_view contents) {
   return true;
 }
 
+// Puts `from` in the place of `to`. Readers take no lock, and while one
+// has the old file open Windows will not let it give up its name, even
+// though readers share deletion: the rename fails with access denied or a
+// sharing violation. A read takes moments, so the rename is tried again
+// for a while before that failure counts.
+bool ReplaceName(const std::wstring& from, const std::wstring& to, DWORD* code) {
+  constexpr DWORD kPatienceMilliseconds = 5000;
+  DWORD pause = 1;
+  for (DWORD waited = 0;; waited += pause, pause = pause < 50 ? pause * 2 : 50) {
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return true;
+    }
+    *code = GetLastError();
+    const bool held_open = *code == ERROR_ACCESS_DENIED || *code == ERROR_SHARING_VIOLATION;
+    if (!held_open || waited >= kPatienceMilliseconds) return false;
+    Sleep(pause);
+  }
+}
+
 }  // namespace
 
 DirectoryLock::DirectoryLock(const std::string& directory) : directory_(directory) {
@@ -131,9 +150,8 @@ Error ReplaceFile(const DirectoryLock& lock, const std::string& path, std::strin
   if (!WriteAll(file, contents)) return fail("write", GetLastError());
   if (!FlushFileBuffers(file)) return fail("sync", GetLastError());
   CloseHandle(file);
-  if (!MoveFileExW(temporary.c_str(), target.c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    const DWORD code = GetLastError();
+  DWORD code = 0;
+  if (!ReplaceName(temporary, target, &code)) {
     DeleteFileW(temporary.c_str());
     return FileSystemError("rename", path, code);
   }

@@ -105,6 +105,27 @@ TEST(WindowsFilesTest, TheNextSaveRemovesWhatAKilledWriterLeft) {
             (std::vector<std::string>{".lock", ".wallet.json.tmp-x", "wallet.json"}));
 }
 
+// Readers take no lock, so a save can come while one has the file open.
+TEST(WindowsFilesTest, ASaveWaitsForAReaderThatHasTheFileOpen) {
+  Folder folder;
+  const std::string path = folder.File("profile.json");
+  ASSERT_TRUE(Replace(path, "old").ok());
+  // Opened as ReadWholeFile opens it, and held far longer than a read takes.
+  const HANDLE reader = CreateFileW(Widen(path).c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  std::thread closer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    CloseHandle(reader);
+  });
+  const Error error = Replace(path, "new");
+  closer.join();
+  EXPECT_TRUE(error.ok()) << error.text();
+  EXPECT_EQ(Folder::Read(path), "new");
+  EXPECT_EQ(folder.Entries(), (std::vector<std::string>{".lock", "profile.json"}));
+}
+
 TEST(WindowsFilesTest, OneLockAtATimePerDirectory) {
   Folder folder;
   std::atomic<bool> second_held{false};
