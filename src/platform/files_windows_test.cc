@@ -112,8 +112,8 @@ TEST(WindowsFilesTest, ASaveWaitsForAReaderThatHasTheFileOpen) {
   ASSERT_TRUE(Replace(path, "old").ok());
   // Opened as ReadWholeFile opens it, and held far longer than a read takes.
   const HANDLE reader = CreateFileW(Widen(path).c_str(), GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(reader, INVALID_HANDLE_VALUE);
   std::thread closer([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
