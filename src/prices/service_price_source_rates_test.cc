@@ -110,7 +110,10 @@ TEST_F(TickerRatesTest, RunsAllLookupsAtTheSameTime) {
   std::map<std::string, Route> routes;
   std::vector<std::string> codes;
   for (int index = 0; index < 20; ++index) {
-    const std::string code = "C" + std::to_string(100 + index);
+    // Appended, not prefixed: mingw-w64's GCC 12 warns falsely (-Wrestrict)
+    // on a literal put before a temporary string.
+    std::string code = "C";
+    code += std::to_string(100 + index);
     codes.push_back(code);
     routes["/api/ticker/" + code + "/USD"] =
         Route::Answer("{\"ask\":" + std::to_string(index) + "}").AfterDelay(300);
@@ -142,10 +145,8 @@ TEST_F(TickerRatesTest, FailsWhenTheServiceCannotBeReachedOrTrusted) {
   services_.SetRoutes({{"/api/ticker/ETH/USD", Route::Answer(R"({"ask":1})")}});
   {
     ScopedEnvironment authority("SSL_CERT_FILE", services_.OtherAuthorityFile().c_str());
-    EXPECT_EQ(Lookup({"eth"}).text(),
-              "Get \"" + services_.BaseUrl() +
-                  "/api/ticker/ETH/USD\": SSL certificate problem: unable to get local issuer "
-                  "certificate");
+    EXPECT_EQ(Lookup({"eth"}).text(), "Get \"" + services_.BaseUrl() + "/api/ticker/ETH/USD\": " +
+                                          testing::UnknownAuthorityReason());
   }
   EXPECT_TRUE(arrivals_.empty());
   {
@@ -157,14 +158,12 @@ TEST_F(TickerRatesTest, FailsWhenTheServiceCannotBeReachedOrTrusted) {
     EXPECT_EQ(arrivals_.size(), 1u);
   }
   {
-    const std::string port = std::to_string(testing::ClosedPort());
-    ScopedEnvironment base("VY_TICKER_API_BASE_URL", ("https://127.0.0.1:" + port).c_str());
+    const int port = testing::ClosedPort();
+    const std::string base_url = "https://127.0.0.1:" + std::to_string(port);
+    ScopedEnvironment base("VY_TICKER_API_BASE_URL", base_url.c_str());
     EXPECT_EQ(
         std::regex_replace(Lookup({"eth"}).text(), std::regex("after [0-9]+ ms"), "after N ms"),
-        "Get \"https://127.0.0.1:" + port +
-            "/api/ticker/ETH/USD\": Failed to connect to "
-            "127.0.0.1 port " +
-            port + " after N ms: Couldn't connect to server");
+        "Get \"" + base_url + "/api/ticker/ETH/USD\": " + testing::RefusedConnectionReason(port));
   }
   EXPECT_EQ(output_, "");
 }

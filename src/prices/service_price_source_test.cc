@@ -93,7 +93,7 @@ TEST_F(FiatExchangeRateTest, RefusesAProfileItCannotUseWithoutSendingAnything) {
     SCOPED_TRACE(row.error);
     std::filesystem::remove_all(home_.DataDirectory());
     if (row.profile != nullptr) WriteProfile(row.profile);
-    ScopedEnvironment home("HOME", row.home ? home_.path().c_str() : nullptr);
+    ScopedEnvironment home(platform::kHomeVariable, row.home ? home_.path().c_str() : nullptr);
     double rate;
     Error error = Lookup(&rate);
     EXPECT_EQ(error.text(), row.error);
@@ -179,14 +179,14 @@ TEST_F(FiatExchangeRateTest, FollowsNineRedirectsInARow) {
 
 TEST_F(FiatExchangeRateTest, PrintsAndReturnsTheFailureToReachTheService) {
   WriteProfile(R"({"token":"secret","baseCurrency":"EUR"})");
-  const std::string port = std::to_string(ClosedPort());
-  ScopedEnvironment base("VY_FIAT_API_BASE_URL", ("https://127.0.0.1:" + port).c_str());
+  const int port = ClosedPort();
+  const std::string base_url = "https://127.0.0.1:" + std::to_string(port);
+  ScopedEnvironment base("VY_FIAT_API_BASE_URL", base_url.c_str());
   double rate;
   Error error = Lookup(&rate);
-  const std::string expected = "Get \"https://127.0.0.1:" + port +
-                               "/v3/latest?base_currency=USD&apikey=xxxxx&currencies=EUR\": "
-                               "Failed to connect to 127.0.0.1 port " +
-                               port + " after N ms: Couldn't connect to server";
+  const std::string expected = "Get \"" + base_url +
+                               "/v3/latest?base_currency=USD&apikey=xxxxx&currencies=EUR\": " +
+                               testing::RefusedConnectionReason(port);
   EXPECT_EQ(WithoutDuration(error.text()), expected);
   EXPECT_EQ(output_, error.text() + "\n");
   EXPECT_EQ(rate, 0);

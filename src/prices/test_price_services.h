@@ -6,16 +6,11 @@
 // certificate authority made for this run, and the environment pointed at
 // it: SSL_CERT_FILE names the test authority, and both base addresses name
 // the double. Proxy settings are cleared so that nothing leaves loopback.
-
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <stdlib.h>
-#include <sys/socket.h>
-#include <unistd.h>
+//
+// The test steers the double through files in its directory: the routes
+// it answers from, and the log, timeline and stats it keeps.
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -23,16 +18,27 @@
 #include <utility>
 #include <vector>
 
-#include "base/test_child_process.h"
+#include "platform/test_environment.h"
+
+// How the double comes to run beside the test program differs by system:
+// on POSIX systems the program starts it, while under Wine the runner
+// starts it for the program (tests/windows/with_price_services.sh).
+#ifdef _WIN32
+#include "prices/test_price_services_windows.h"
+#else
+#include "prices/test_price_services_posix.h"
+#endif
 
 namespace vy::prices::testing {
+
+using platform::ScopedEnvironment;
 
 // One line of the double's timeline: a request arriving, or its answer
 // about to be sent.
 struct TimelineEvent {
-  double seconds;     // on the monotonic clock
-  std::string what;   // "arrived" or "answering"
-  std::string target; // path and query
+  double seconds;      // on the monotonic clock
+  std::string what;    // "arrived" or "answering"
+  std::string target;  // path and query
 };
 
 // How the double answers one path.
@@ -69,39 +75,28 @@ struct Route {
 class PriceServicesDouble {
  public:
   PriceServicesDouble() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vy-prices-XXXXXX").string();
-    directory_ = mkdtemp(pattern.data());
-    MakeCertificates();
     SetRoutes({});
-    Start();
     for (const char* name : {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy",
                              "NO_PROXY", "SSL_CERT_DIR"}) {
-      unsetenv(name);
+      platform::SetTestEnvironmentValue(name, nullptr);
     }
-    setenv("SSL_CERT_FILE", AuthorityFile().c_str(), 1);
-    setenv("VY_FIAT_API_BASE_URL", BaseUrl().c_str(), 1);
-    setenv("VY_TICKER_API_BASE_URL", BaseUrl().c_str(), 1);
-  }
-
-  ~PriceServicesDouble() {
-    if (input_ >= 0) close(input_);
-    process_ = ChildProcess();
-    std::error_code ignored;
-    std::filesystem::remove_all(directory_, ignored);
+    platform::SetTestEnvironmentValue("SSL_CERT_FILE", AuthorityFile().c_str());
+    platform::SetTestEnvironmentValue("VY_FIAT_API_BASE_URL", BaseUrl().c_str());
+    platform::SetTestEnvironmentValue("VY_TICKER_API_BASE_URL", BaseUrl().c_str());
   }
 
   PriceServicesDouble(const PriceServicesDouble&) = delete;
   PriceServicesDouble& operator=(const PriceServicesDouble&) = delete;
 
-  int port() const { return port_; }
-  std::string BaseUrl() const { return "https://127.0.0.1:" + std::to_string(port_); }
-  const std::string& directory() const { return directory_; }
+  int port() const { return process_.port(); }
+  std::string BaseUrl() const { return "https://127.0.0.1:" + std::to_string(port()); }
+  const std::string& directory() const { return process_.directory(); }
   // The authority that signed the double's certificate.
-  std::string AuthorityFile() const { return directory_ + "/authority.pem"; }
+  std::string AuthorityFile() const { return directory() + "/authority.pem"; }
   // A directory of authorities, hashed for lookup, holding the one above.
-  std::string AuthorityDirectory() const { return directory_ + "/authorities"; }
+  std::string AuthorityDirectory() const { return directory() + "/authorities"; }
   // An authority that signed nothing the double shows.
-  std::string OtherAuthorityFile() const { return directory_ + "/other-authority.pem"; }
+  std::string OtherAuthorityFile() const { return directory() + "/other-authority.pem"; }
 
   // Replaces all routes and forgets the requests seen so far.
   void SetRoutes(const std::map<std::string, Route>& routes) {
@@ -116,14 +111,14 @@ class PriceServicesDouble {
       separator = ", ";
     }
     json << "}";
-    std::ofstream(directory_ + "/routes.json", std::ios::trunc) << json.str();
-    std::ofstream(directory_ + "/log", std::ios::trunc).flush();
-    std::ofstream(directory_ + "/timeline", std::ios::trunc).flush();
+    std::ofstream(directory() + "/routes.json", std::ios::trunc) << json.str();
+    std::ofstream(directory() + "/log", std::ios::trunc).flush();
+    std::ofstream(directory() + "/timeline", std::ios::trunc).flush();
   }
 
   // The request targets (path and query) received since SetRoutes.
   std::vector<std::string> Requests() const {
-    std::ifstream log(directory_ + "/log");
+    std::ifstream log(directory() + "/log");
     std::vector<std::string> lines;
     for (std::string line; std::getline(log, line);) lines.push_back(line);
     return lines;
@@ -131,7 +126,7 @@ class PriceServicesDouble {
 
   // What happened since SetRoutes, in order.
   std::vector<TimelineEvent> Timeline() const {
-    std::ifstream timeline(directory_ + "/timeline");
+    std::ifstream timeline(directory() + "/timeline");
     std::vector<TimelineEvent> events;
     TimelineEvent event;
     while (timeline >> event.seconds >> event.what >> event.target) events.push_back(event);
@@ -149,7 +144,7 @@ class PriceServicesDouble {
 
   // The most requests the double has ever been handling at one time.
   int MaximumInFlight() const {
-    std::ifstream stats(directory_ + "/stats");
+    std::ifstream stats(directory() + "/stats");
     int maximum = 0;
     stats >> maximum;
     return maximum;
@@ -173,130 +168,8 @@ class PriceServicesDouble {
     return quoted + "\"";
   }
 
-  void Run(const std::string& command) const {
-    const std::string line = "cd '" + directory_ + "' && " + command + " >/dev/null 2>&1";
-    if (std::system(line.c_str()) != 0) {
-      std::fprintf(stderr, "test set-up failed: %s\n", command.c_str());
-      std::abort();
-    }
-  }
-
-  void MakeCertificates() const {
-    const std::string key = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2";
-    Run("openssl req -x509" + key +
-        " -keyout authority.key -out authority.pem -subj '/CN=vy test authority'");
-    Run("openssl req -x509" + key +
-        " -keyout other-authority.key -out other-authority.pem -subj '/CN=vy other authority'");
-    Run("openssl req" + key + " -keyout server.key -out server.csr -subj '/CN=127.0.0.1'");
-    std::ofstream(directory_ + "/server.ext") << "subjectAltName=IP:127.0.0.1,DNS:localhost\n"
-                                                 "extendedKeyUsage=serverAuth\n";
-    Run("openssl x509 -req -in server.csr -CA authority.pem -CAkey authority.key"
-        " -CAcreateserial -days 2 -out server.pem -extfile server.ext");
-    Run("mkdir authorities && cp authority.pem authorities/ && openssl rehash authorities");
-  }
-
-  void Start() {
-    const std::string script =
-        (std::filesystem::path(__FILE__).parent_path() / "../../tests/doubles/price_services.py")
-            .lexically_normal()
-            .string();
-    // The double reads its standard input until the test program ends, and
-    // then stops itself, even when the program dies; its own messages go to
-    // a file, never into the pipes of a test harness.
-    int output[2];
-    int input[2];
-    if (pipe2(output, O_CLOEXEC) != 0 || pipe2(input, O_CLOEXEC) != 0) std::abort();
-    const int errors =
-        open((directory_ + "/double.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    process_ = ChildProcess::Start({"python3", script, "--cert", directory_ + "/server.pem", "--key",
-                                    directory_ + "/server.key", "--routes",
-                                    directory_ + "/routes.json", "--log", directory_ + "/log",
-                                    "--stats", directory_ + "/stats", "--timeline",
-                                   directory_ + "/timeline"},
-                                   nullptr, {input[0], output[1], errors});
-    close(errors);
-    close(output[1]);
-    close(input[0]);
-    input_ = input[1];
-    std::string line;
-    char byte;
-    while (read(output[0], &byte, 1) == 1 && byte != '\n') line += byte;
-    close(output[0]);
-    port_ = std::atoi(line.c_str());
-    if (port_ <= 0) {
-      std::fprintf(stderr, "the price services double did not start\n");
-      std::abort();
-    }
-  }
-
-  std::string directory_;
-  ChildProcess process_;
-  int input_ = -1;
-  int port_ = 0;
+  PriceServicesProcess process_;
 };
-
-// Sets (or, given null, unsets) one environment variable for its lifetime.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const char* value) : name_(name) {
-    if (const char* previous = getenv(name)) {
-      previous_ = previous;
-      had_value_ = true;
-    }
-    if (value != nullptr) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnvironment() {
-    if (had_value_) {
-      setenv(name_.c_str(), previous_.c_str(), 1);
-    } else {
-      unsetenv(name_.c_str());
-    }
-  }
-  ScopedEnvironment(const ScopedEnvironment&) = delete;
-  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
- private:
-  std::string name_;
-  std::string previous_;
-  bool had_value_ = false;
-};
-
-// A loopback port on which nothing listens: bound, then let go.
-inline int ClosedPort() {
-  int socket_descriptor = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(socket_descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(socket_descriptor, reinterpret_cast<sockaddr*>(&address), &length);
-  close(socket_descriptor);
-  return ntohs(address.sin_port);
-}
-
-// Starts a program found on PATH, its output dropped, and waits until
-// something accepts connections on the loopback `port`. The result is not
-// running when the program could not be started or never listened.
-inline ChildProcess SpawnUntilListening(const std::vector<std::string>& arguments, int port) {
-  ChildProcess process = ChildProcess::Start(arguments);
-  for (int attempt = 0; attempt < 100 && process.running(); ++attempt) {
-    int socket_descriptor = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    const bool connected =
-        connect(socket_descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    close(socket_descriptor);
-    if (connected) return process;
-    usleep(50000);
-  }
-  return ChildProcess();
-}
 
 // One double for the whole test program, started on first use and stopped
 // when the program ends.
