@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up and runs every test, with warnings as errors: the suite in a
-# release build, what builds for Windows under Wine, the suite again under
+# release build, vy.exe and its tests under Wine, the suite again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzzer for a
 # bounded time under both sanitizers.
 set -euo pipefail
@@ -19,15 +19,14 @@ cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVY_WERRO
 cmake --build "$root/build" -j2
 ctest --test-dir "$root/build" -j2 --output-on-failure --label-exclude windows
 
-step "Windows: vy.exe and the unit tests that build there, cross-built and run under Wine"
+step "Windows: vy.exe and its unit and end-to-end tests, cross-built and run under Wine"
 cmake -S "$root" -B "$root/build-windows" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DVY_WERROR=ON >/dev/null
-# prices_tests builds and CTest runs it beside the price services double
-# (tests/windows/with_price_services.sh), but it is left out here for now:
-# under Wine it now and then crashes in a WinHTTP callback that comes
-# after its client was destroyed.
-windows_tests=(base_tests platform_tests text_tests json_tests cli_tests store_tests
-  commands_tests)
+# Every program of unit tests but that of docs/, whose output is made on
+# the build machine only; prices_tests runs beside the price services double
+# (tests/windows/with_price_services.sh).
+windows_tests=(base_tests platform_tests text_tests json_tests store_tests prices_tests
+  cli_tests commands_tests)
 cmake --build "$root/build-windows" -j2 --target vy "${windows_tests[@]}"
 ctest --test-dir "$root/build-windows" -j2 --output-on-failure \
   -R "^($(IFS='|'; echo "${windows_tests[*]}")|WindowsSmokeTest)\$"

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cwchar>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string_view>
@@ -43,6 +44,49 @@ std::string WinHttpMessage(DWORD code) { return platform::SystemMessage(code, L"
 
 struct Hop;
 
+// What a WinHTTP thread hands to the loop: one callback's news.
+struct Event {
+  Hop* hop;
+  DWORD status;
+  DWORD value;  // bytes read, or the error code
+};
+
+// Where WinHTTP's threads leave news for the loop. Every hop's callbacks
+// share it, and they may come after the transport has gone (a handle
+// that was slow to close); by then it is shut and drops what comes.
+class Mailbox {
+ public:
+  // Called on WinHTTP's threads. The news is out once the lock is let go,
+  // and nothing here is touched after that.
+  void Post(const Event& event) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (shut_) return;
+    events_.push_back(event);
+    arrived_.notify_one();
+  }
+
+  // The next news, or false when none came before `deadline`.
+  bool Next(Event* event, std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock<std::mutex> hold(mutex_);
+    if (!arrived_.wait_until(hold, deadline, [&] { return !events_.empty(); })) return false;
+    *event = events_.front();
+    events_.pop_front();
+    return true;
+  }
+
+  void Shut() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    shut_ = true;
+    events_.clear();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::deque<Event> events_;  // GUARDED_BY(mutex_)
+  bool shut_ = false;         // GUARDED_BY(mutex_)
+};
+
 // One GET, from its queueing to its callback, across its redirects.
 struct Request {
   std::string address;  // the current one, after any redirects
@@ -54,16 +98,17 @@ struct Request {
 };
 
 // One address of a request, with its own WinHTTP handles. Its callbacks
-// may come on WinHTTP's threads until the handle has closed, so a hop
-// lives as long as the transport.
+// may come on WinHTTP's threads until the handle has closed, so WinHTTP
+// holds a share of the hop until then (the handle's context), besides the
+// transport's. What the callbacks touch is the hop's own or shared.
 struct Hop {
-  void* transport = nullptr;
-  Request* request = nullptr;
+  std::shared_ptr<Mailbox> mailbox;
+  Request* request = nullptr;  // the loop's alone
   std::wstring host;
   HINTERNET connection = nullptr;
   HINTERNET handle = nullptr;
   std::atomic<bool> closed{false};
-  const TrustedRoots* roots = nullptr;
+  std::shared_ptr<const TrustedRoots> roots;
   // Set on a WinHTTP thread when the server's certificate was refused.
   std::string refusal;
   DWORD status = 0;
@@ -80,13 +125,6 @@ struct Hop {
   }
 };
 
-// What a WinHTTP thread hands to the loop: one callback's news.
-struct Event {
-  Hop* hop;
-  DWORD status;
-  DWORD value;  // bytes read, or the error code
-};
-
 }  // namespace
 
 // WinHTTP calls back on threads of its own; the callbacks only queue what
@@ -97,14 +135,15 @@ class HttpsClient::Transport {
   Transport() = default;
   ~Transport() {
     DropAll();
-    // The hops' memory may go once WinHTTP has closed every handle; a
-    // handle that never reports its closing is given a few seconds.
+    // A handle that has not reported its closing within a few seconds is
+    // left to it: its hop and the mailbox live on with its callbacks.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (open_handles_ > 0) {
       Event event;
-      if (!NextEvent(&event, deadline)) break;
+      if (!mailbox_->Next(&event, deadline)) break;
       Handle(event);
     }
+    mailbox_->Shut();
     if (session_ != nullptr) WinHttpCloseHandle(session_);
   }
 
@@ -141,7 +180,7 @@ class HttpsClient::Transport {
     }
     while (!stopped_ && !paused_ && running_ > 0) {
       Event event;
-      NextEvent(&event, std::chrono::steady_clock::time_point::max());
+      mailbox_->Next(&event, std::chrono::steady_clock::time_point::max());
       Handle(event);
     }
     if (stopped_) DropAll();
@@ -217,9 +256,9 @@ class HttpsClient::Transport {
         (parts.nScheme != INTERNET_SCHEME_HTTPS && parts.nScheme != INTERNET_SCHEME_HTTP)) {
       return Fail(request, "parse", WinHttpMessage(ERROR_WINHTTP_UNRECOGNIZED_SCHEME));
     }
-    hops_.push_back(std::make_unique<Hop>());
+    hops_.push_back(std::make_shared<Hop>());
     Hop* hop = hops_.back().get();
-    hop->transport = this;
+    hop->mailbox = mailbox_;
     hop->request = request;
     request->hop = hop;
     hop->host.assign(parts.lpszHostName, parts.dwHostNameLength);
@@ -233,27 +272,33 @@ class HttpsClient::Transport {
                            parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0);
     if (hop->handle == nullptr) return Fail(request, "Get", WinHttpMessage(GetLastError()));
     ++open_handles_;
-    if (roots_.given()) {
+    if (roots_->given()) {
       // The roots given replace the system's: WinHTTP's own checks let the
       // certificate through, and OnCallback checks it before anything is sent.
       DWORD flags = SECURITY_FLAG_IGNORE_UNKNOWN_CA | SECURITY_FLAG_IGNORE_CERT_CN_INVALID;
       WinHttpSetOption(hop->handle, WINHTTP_OPTION_SECURITY_FLAGS, &flags, sizeof flags);
-      hop->roots = &roots_;
+      hop->roots = roots_;
     }
+    // WinHTTP's share of the hop, given up in the handle's last callback.
+    // Set before anything is sent, so that the closing callback carries it
+    // even when sending fails at once.
+    DWORD_PTR context = reinterpret_cast<DWORD_PTR>(new std::shared_ptr<Hop>(hops_.back()));
+    WinHttpSetOption(hop->handle, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context);
     WinHttpSetStatusCallback(hop->handle, &Transport::OnCallback,
                              WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS |
                                  WINHTTP_CALLBACK_FLAG_SEND_REQUEST | WINHTTP_CALLBACK_FLAG_HANDLES,
                              0);
     if (!WinHttpSendRequest(hop->handle, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA,
-                            0, 0, reinterpret_cast<DWORD_PTR>(hop))) {
+                            0, 0, context)) {
       Fail(request, "Get", WinHttpMessage(GetLastError()));
     }
   }
 
   static void CALLBACK OnCallback(HINTERNET handle, DWORD_PTR context, DWORD status, void* info,
                                   DWORD length) {
-    auto* hop = reinterpret_cast<Hop*>(context);
-    if (hop == nullptr) return;
+    auto* share = reinterpret_cast<std::shared_ptr<Hop>*>(context);
+    if (share == nullptr) return;
+    Hop* hop = share->get();
     if (status == WINHTTP_CALLBACK_STATUS_SENDING_REQUEST) {
       // The handshake is done and nothing is sent yet: the last moment to
       // refuse a server whose certificate the given roots do not vouch for.
@@ -268,23 +313,9 @@ class HttpsClient::Transport {
     if (status == WINHTTP_CALLBACK_STATUS_REQUEST_ERROR) {
       value = static_cast<WINHTTP_ASYNC_RESULT*>(info)->dwError;
     }
-    static_cast<Transport*>(hop->transport)->Post({hop, status, value});
-  }
-
-  void Post(const Event& event) {
-    {
-      std::lock_guard<std::mutex> hold(mutex_);
-      events_.push_back(event);
-    }
-    arrived_.notify_one();
-  }
-
-  bool NextEvent(Event* event, std::chrono::steady_clock::time_point deadline) {
-    std::unique_lock<std::mutex> hold(mutex_);
-    if (!arrived_.wait_until(hold, deadline, [&] { return !events_.empty(); })) return false;
-    *event = events_.front();
-    events_.pop_front();
-    return true;
+    hop->mailbox->Post({hop, status, value});
+    // No callback for this handle comes after its closing.
+    if (status == WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING) delete share;
   }
 
   void Handle(const Event& event) {
@@ -444,17 +475,15 @@ class HttpsClient::Transport {
     queued_.clear();
   }
 
-  TrustedRoots roots_;
+  const std::shared_ptr<const TrustedRoots> roots_ = std::make_shared<const TrustedRoots>();
+  const std::shared_ptr<Mailbox> mailbox_ = std::make_shared<Mailbox>();
   HINTERNET session_ = nullptr;
   std::vector<std::unique_ptr<Request>> queued_;
   // Every request that went out, and every hop, until the transport ends.
   std::vector<std::unique_ptr<Request>> requests_;
-  std::vector<std::unique_ptr<Hop>> hops_;
+  std::vector<std::shared_ptr<Hop>> hops_;
   int running_ = 0;
   int open_handles_ = 0;
-  std::mutex mutex_;
-  std::condition_variable arrived_;
-  std::deque<Event> events_;
   bool stopped_ = false;
   bool paused_ = false;
 };
