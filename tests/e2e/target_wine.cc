@@ -86,25 +86,19 @@ const std::string& TemplatePrefix() {
 // copied, since runs change them.
 void CopyTemplate(const std::string& prefix) {
   const fs::path from = TemplatePrefix();
-  const fs::path system_files = from / "drive_c" / "windows";
   fs::create_directory(prefix);
-  for (auto entry = fs::recursive_directory_iterator(from);
-       entry != fs::recursive_directory_iterator(); ++entry) {
-    const fs::path to = prefix / entry->path().lexically_relative(from);
-    if (entry->is_symlink()) {
-      fs::copy_symlink(entry->path(), to);
-      entry.disable_recursion_pending();
-    } else if (entry->is_directory()) {
+  for (const auto& entry : fs::recursive_directory_iterator(from)) {
+    const fs::path relative = entry.path().lexically_relative(from);
+    const fs::path to = prefix / relative;
+    if (entry.is_symlink()) {
+      fs::copy_symlink(entry.path(), to);
+    } else if (entry.is_directory()) {
       fs::create_directory(to);
+    } else if (relative.string().rfind("drive_c/windows/", 0) == 0 &&
+               relative.extension() != ".ini") {
+      fs::create_hard_link(entry.path(), to);
     } else {
-      const auto [end, unused] = std::mismatch(system_files.begin(), system_files.end(),
-                                               entry->path().begin(), entry->path().end());
-      const bool linked = end == system_files.end() && entry->path().extension() != ".ini";
-      if (linked) {
-        fs::create_hard_link(entry->path(), to);
-      } else {
-        fs::copy_file(entry->path(), to);
-      }
+      fs::copy_file(entry.path(), to);
     }
   }
 }

@@ -88,24 +88,15 @@ status=$?
 expect "vy get profile without %USERPROFILE%" 2 "" "panic: %userprofile% is not defined
 "
 
-# The report, against the double, trusted through SSL_CERT_FILE.
+# The report, against the double, trusted through SSL_CERT_FILE. Beside
+# the double's usual certificates, one named "localhost" for the proxy.
 (
   cd "$work" || exit 1
-  openssl req -x509 -newkey rsa:2048 -nodes -keyout authority.key -out authority.pem -days 2 \
-    -subj "/CN=vy test authority" 2>/dev/null
-  openssl req -x509 -newkey rsa:2048 -nodes -keyout other.key -out other.pem -days 2 \
-    -subj "/CN=another authority" 2>/dev/null
-  # Named by its address in the common name alone: Wine matches no
-  # address in subjectAltName, and a fresh machine may not know
-  # "localhost".
-  openssl req -newkey rsa:2048 -nodes -keyout server.key -out server.csr -subj "/CN=127.0.0.1" \
-    2>/dev/null
-  openssl x509 -req -in server.csr -CA authority.pem -CAkey authority.key -CAcreateserial \
-    -out server.pem -days 2 2>/dev/null
-  openssl req -newkey rsa:2048 -nodes -keyout named.key -out named.csr -subj "/CN=localhost" \
-    2>/dev/null
-  openssl x509 -req -in named.csr -CA authority.pem -CAkey authority.key -CAcreateserial \
-    -out named.pem -days 2 2>/dev/null
+  bash "$source/tests/doubles/make_certificates.sh" . &&
+    openssl req -newkey rsa:2048 -nodes -keyout named.key -out named.csr -subj "/CN=localhost" \
+      2>/dev/null &&
+    openssl x509 -req -in named.csr -CA authority.pem -CAkey authority.key -CAcreateserial \
+      -out named.pem -days 2 2>/dev/null
 ) || fail "making the certificates"
 cat >"$work/routes.json" <<'ROUTES'
 {"/v3/latest": {"status": 200, "body": "{\"data\":{\"GBP\":{\"code\":\"GBP\",\"value\":0.8}}}"},
@@ -166,7 +157,7 @@ else
   echo "skipped: the proxy cases, since localhost does not resolve here"
 fi
 
-report "$work/other.pem"
+report "$work/other-authority.pem"
 [[ $status == 2 ]] || fail "report under the wrong authority: status $status"
 grep -q "^panic: Get \"$base/v3/latest?base_currency=USD&apikey=xxxxx&currencies=GBP\": " \
   "$work/err" || fail "report under the wrong authority: stderr $(cat "$work/err")"
