@@ -1,28 +1,49 @@
 #!/usr/bin/env bash
-# Installs what building and testing vy needs, when it is missing, from
-# Debian's packages. Safe to run again: it installs nothing that is there.
+# Installs what is missing, from Debian's packages, for one purpose. Safe to
+# run again: it installs nothing that is there.
+#
+#   setup.sh            building and running vy (tools/run.sh)
+#   setup.sh release    that, and making the release artifacts (tools/release.sh)
+#   setup.sh tests      all of the above, and running every test (tools/test.sh)
 set -euo pipefail
+purpose=${1:-build}
 
-packages=(
-  g++ cmake ninja-build pkg-config        # the tool chain
-  libgtest-dev libgmock-dev                # unit tests
-  libcurl4-openssl-dev                     # the price sources' HTTPS client
+build=(
+  g++ cmake ninja-build                    # the tool chain
+  libcurl4-openssl-dev ca-certificates     # the HTTPS client, and the authorities it trusts
+)
+release=(
+  git                                      # the source archive, and the commit's time
+  dpkg-dev file                            # the Debian package and its dependencies
+  g++-mingw-w64-x86-64-posix               # vy.exe
+  zip wixl msitools uuid-runtime           # the Windows zip and installer
+)
+tests=(
+  libgtest-dev libgmock-dev googletest     # unit tests, here and for Windows
   clang libclang-rt-dev                    # fuzzers and sanitizers
   openssl python3 tinyproxy libfaketime    # test doubles of the price services, a fixed clock
   locales                                  # a decimal-comma locale for the locale tests
   hyperfine curl nginx-light               # benchmarks
   mandoc groff-base man-db                 # linting and reading the manual page
   zsh fish                                 # trying the shell completions
-  dpkg-dev file                            # the Debian package
-  g++-mingw-w64-x86-64-posix googletest    # the Windows build, and its tests' googletest
-  wine64                                   # running the Windows tests here
+  wine64 unzip                             # running vy.exe and its tests, and the Windows packages
+  lintian                                  # checking the Debian package
 )
 
+case $purpose in
+  build) packages=("${build[@]}") ;;
+  release) packages=("${build[@]}" "${release[@]}") ;;
+  tests) packages=("${build[@]}" "${release[@]}" "${tests[@]}") ;;
+  *)
+    echo "usage: setup.sh [release|tests]" >&2
+    exit 2
+    ;;
+esac
 bash "$(dirname "$0")/install-packages.sh" "${packages[@]}"
 
 # The tests that prove number texts ignore the locale need one whose
 # decimal point is a comma; Debian ships only C and POSIX ready-made.
-if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf-\?8'; then
+if [[ $purpose == tests ]] && ! locale -a 2>/dev/null | grep -qix 'de_DE.utf-\?8'; then
   echo "Generating the locale de_DE.UTF-8"
   sudo=""
   if [[ $(id -u) -ne 0 ]]; then sudo="sudo"; fi

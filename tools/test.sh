@@ -7,17 +7,17 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 fuzz_seconds=${VY_FUZZ_SECONDS:-60}
 
-bash "$root/tools/setup.sh"
+bash "$root/tools/setup.sh" tests
 
 step() { printf '\n=== %s\n' "$*"; }
 
 step "release build and tests"
 # The end-to-end cases are built to run against vy.exe too; those runs wait
 # for the Windows step, which makes it.
-cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVY_WERROR=ON \
-  -DVY_WINDOWS_EXE="$root/build-windows/vy.exe" >/dev/null
-cmake --build "$root/build" -j2
-ctest --test-dir "$root/build" -j2 --output-on-failure --label-exclude windows
+cmake -S "$root" -B "$root/build-tests" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVY_TESTS=ON \
+  -DVY_WERROR=ON -DVY_WINDOWS_EXE="$root/build-windows/vy.exe" >/dev/null
+cmake --build "$root/build-tests" -j2
+ctest --test-dir "$root/build-tests" -j2 --output-on-failure --label-exclude windows
 
 step "Windows: vy.exe and its unit and end-to-end tests, cross-built and run under Wine"
 cmake -S "$root" -B "$root/build-windows" -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -31,7 +31,7 @@ cmake --build "$root/build-windows" -j2 --target vy "${windows_tests[@]}"
 ctest --test-dir "$root/build-windows" -j2 --output-on-failure \
   -R "^($(IFS='|'; echo "${windows_tests[*]}")|WindowsSmokeTest)\$"
 # The end-to-end cases, run from the build machine against vy.exe.
-ctest --test-dir "$root/build" -j2 --output-on-failure --label-regex windows
+ctest --test-dir "$root/build-tests" -j2 --output-on-failure --label-regex windows
 
 step "tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-sanitize" -G Ninja \
