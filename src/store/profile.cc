@@ -1,5 +1,7 @@
 #include "store/profile.h"
 
+#include <algorithm>
+
 #include "base/upper_case.h"
 #include "base/utf8.h"
 #include "json/reader.h"
@@ -13,6 +15,16 @@ namespace {
 
 constexpr unsigned kProfileMode = 0600;
 constexpr unsigned kDataDirectoryMode = 0755;
+
+// "GBP, USD or EUR".
+std::string ListedCurrencies() {
+  std::string listed;
+  for (std::size_t i = 0; i < kBaseCurrencies.size(); ++i) {
+    if (i > 0) listed += i + 1 < kBaseCurrencies.size() ? ", " : " or ";
+    listed += kBaseCurrencies[i];
+  }
+  return listed;
+}
 
 Profile MakeDefaultProfile() {
   Profile profile;
@@ -110,8 +122,9 @@ Error Profile::SetNameAndSave(const std::string& newName) {
 
 Error Profile::SetCurrencyAndSave(const std::string& newCurrency) {
   std::string currency = ToUpper(newCurrency);
-  if (currency != "GBP" && currency != "USD" && currency != "EUR") {
-    return Error::Failure("base currency must be GBP, USD or EUR, not " + currency);
+  if (std::find(kBaseCurrencies.begin(), kBaseCurrencies.end(), currency) ==
+      kBaseCurrencies.end()) {
+    return Error::Failure("base currency must be " + ListedCurrencies() + ", not " + currency);
   }
   return ChangeAndSave([&](Profile& profile) { profile.BaseCurrency = currency; });
 }

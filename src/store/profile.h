@@ -1,8 +1,10 @@
 #ifndef VY_STORE_PROFILE_H_
 #define VY_STORE_PROFILE_H_
 
+#include <array>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "base/error.h"
 #include "base/timestamp.h"
@@ -10,13 +12,17 @@
 
 namespace vy::store {
 
+// The base currencies that `SetCurrencyAndSave` takes, in the order its
+// refusal names them. The shell completions offer them too.
+inline constexpr std::array<std::string_view, 3> kBaseCurrencies = {"GBP", "USD", "EUR"};
+
 // What the program knows about its one user, and the profile file that
 // keeps it. Plain data: the fields are public and saved in this order.
 // Not thread-safe; only the main task uses a profile.
 struct Profile {
   std::string Name;
   std::string Token;         // for the fiat exchange-rate service; empty when unset
-  std::string BaseCurrency;  // the setter allows GBP, USD and EUR; a file may hold anything
+  std::string BaseCurrency;  // the setter allows kBaseCurrencies; a file may hold anything
   std::string FileUrl;       // every save goes to this path
   Timestamp LastCheckedTime;
   double LastCheckedAmount = 0;
@@ -40,7 +46,7 @@ struct Profile {
 
   Error SetTokenAndSave(const std::string& newToken);
   Error SetNameAndSave(const std::string& newName);  // refuses the empty name
-  Error SetCurrencyAndSave(const std::string& newCurrency);  // GBP, USD or EUR, any case
+  Error SetCurrencyAndSave(const std::string& newCurrency);  // kBaseCurrencies, any case
   Error SetLastCheckedAndSave(double amount);  // the time is now, in the local zone
   // Records a valuation taken at `time`.
   Error SaveLastChecked(const Timestamp& time, double amount);
