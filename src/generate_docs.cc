@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
   const vy::docs::ManualFacts facts{.version = argv[2], .date = argv[3], .readme_path = argv[4]};
   std::vector<vy::docs::CompletionLevel> levels;
   vy::Error error = vy::docs::ManualPage(application, vy::docs::CommandNotes(), facts, &page);
-  if (error.ok()) error = vy::docs::CompletionLevels(application, &levels);
+  if (error.ok())
+    error = vy::docs::CompletionLevels(application, vy::docs::CommandNotes(), &levels);
   if (!error.ok()) {
     std::fprintf(stderr, "generate_docs: %s\n", error.text().c_str());
     return 1;

@@ -1,6 +1,7 @@
 #include "docs/completion_levels.h"
 
 #include <algorithm>
+#include <map>
 
 #include "cli/level.h"
 
@@ -20,10 +21,15 @@ std::string Below(const std::string& id, const std::string& name) {
 
 class Walk {
  public:
-  explicit Walk(std::vector<CompletionLevel>* levels) : levels_(levels) {}
+  Walk(const std::vector<NotedCommand>& noted, std::vector<CompletionLevel>* levels)
+      : levels_(levels) {
+    for (const NotedCommand& entry : noted) notes_[entry.full_name] = entry.note;
+  }
 
+  // The level `id`, whose commands and options these are; `note` is null
+  // for the top.
   Error Level(const std::string& id, const std::vector<cli::Command>& commands,
-              const std::vector<std::string>& options) {
+              const std::vector<std::string>& options, const CommandNote* note) {
     CompletionLevel level{.id = id};
     const std::vector<const cli::Command*> named = cli::WithHelpCommand(commands);
     for (const cli::Command* command : named) {
@@ -33,7 +39,13 @@ class Walk {
       level.next.emplace_back(command->name, below);
       for (const std::string& alias : command->aliases) level.next.emplace_back(alias, below);
     }
-    if (Error error = AddOptions(options, &level); !error.ok()) return error;
+    if (Error error = AddOptions(options, note, &level); !error.ok()) return error;
+    if (note != nullptr) {
+      for (const ArgumentPlace& place : note->places) {
+        if (Error error = CheckNames(place.name, place.words); !error.ok()) return error;
+      }
+      level.places = note->places;
+    }
     const CompletionLevel topics = level;
     levels_->push_back(std::move(level));
 
@@ -41,7 +53,7 @@ class Walk {
       const std::string below = Below(id, command->name);
       Error error = cli::IsHelpCommand(*command)
                         ? HelpLevel(below, topics)
-                        : Level(below, command->subcommands, command->options);
+                        : Level(below, command->subcommands, command->options, notes_.at(below));
       if (!error.ok()) return error;
     }
     return Error();
@@ -52,20 +64,30 @@ class Walk {
   // the commands of the level it was named at.
   Error HelpLevel(const std::string& id, const CompletionLevel& named_at) {
     CompletionLevel level{.id = id, .commands = named_at.commands};
-    if (Error error = AddOptions(cli::HelpCommand().options, &level); !error.ok()) return error;
+    if (Error error = AddOptions(cli::HelpCommand().options, nullptr, &level); !error.ok()) {
+      return error;
+    }
     levels_->push_back(std::move(level));
     return Error();
   }
 
-  static Error AddOptions(const std::vector<std::string>& options, CompletionLevel* level) {
+  // The help screens show "(default: false)" beside a level's own options,
+  // which says nothing in a completion menu: those take their note's
+  // summary, and the help option keeps its own text.
+  static Error AddOptions(const std::vector<std::string>& options, const CommandNote* note,
+                          CompletionLevel* level) {
     const std::vector<cli::OptionNames> names = cli::WithHelpOption(options);
     const std::vector<cli::ListedEntry> listing = cli::OptionListing(options);
     for (std::size_t i = 0; i < names.size(); ++i) {
       if (Error error = CheckNames(names[i].name, names[i].aliases); !error.ok()) return error;
+      std::string description = listing[i].text;
+      for (const OptionNote& option : note ? note->options : std::vector<OptionNote>()) {
+        if (option.name == names[i].name) description = option.summary;
+      }
       std::vector<std::string> all = {names[i].name};
       all.insert(all.end(), names[i].aliases.begin(), names[i].aliases.end());
       for (const std::string& name : all) {
-        level->options.push_back({(name.size() == 1 ? "-" : "--") + name, listing[i].text});
+        level->options.push_back({(name.size() == 1 ? "-" : "--") + name, description});
       }
       if (names[i].name == cli::kHelpOptionName) level->help_option_names = all;
     }
@@ -84,13 +106,17 @@ class Walk {
   }
 
   std::vector<CompletionLevel>* levels_;
+  std::map<std::string, const CommandNote*> notes_;  // by full name
 };
 
 }  // namespace
 
-Error CompletionLevels(const cli::Application& application, std::vector<CompletionLevel>* levels) {
+Error CompletionLevels(const cli::Application& application, const std::vector<CommandNote>& notes,
+                       std::vector<CompletionLevel>* levels) {
   levels->clear();
-  return Walk(levels).Level("", application.commands, {});
+  std::vector<NotedCommand> noted;
+  if (Error error = MatchNotes(application, notes, &noted); !error.ok()) return error;
+  return Walk(noted, levels).Level("", application.commands, {}, nullptr);
 }
 
 }  // namespace vy::docs

@@ -28,7 +28,8 @@ const CompletionLevel* Level(const std::vector<CompletionLevel>& levels, const s
 class CompletionLevelsTest : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(CompletionLevels(app::BuildApplication(&profile_, ""), &levels_).ok());
+    ASSERT_TRUE(
+        CompletionLevels(app::BuildApplication(&profile_, ""), CommandNotes(), &levels_).ok());
   }
 
   store::Profile profile_;
@@ -62,7 +63,7 @@ TEST_F(CompletionLevelsTest, ReachesEveryCommandAndTheHelpCommandAtEachLevel) {
                                            "help"}));
 }
 
-TEST_F(CompletionLevelsTest, OffersCommandsAndOptionsWithTheirHelpTexts) {
+TEST_F(CompletionLevelsTest, OffersCommandsWithTheirHelpTextsAndOptionsWithWhatTheyDo) {
   const CompletionLevel& top = levels_.front();
   EXPECT_EQ(Words(top.commands),
             (std::vector<std::string>{"get", "set", "buy", "sell", "reset", "help"}));
@@ -76,7 +77,56 @@ TEST_F(CompletionLevelsTest, OffersCommandsAndOptionsWithTheirHelpTexts) {
   EXPECT_EQ(Words(reset->commands), std::vector<std::string>{"help"});
   EXPECT_EQ(Words(reset->options),
             (std::vector<std::string>{"--profile-only", "--wallet-only", "--help", "-h"}));
-  EXPECT_EQ(reset->options[0].description, "(default: false)");
+  // What each does, not the help screens' "(default: false)".
+  EXPECT_EQ(reset->options[0].description, "reset the profile alone");
+  EXPECT_EQ(reset->options[1].description, "reset the wallet alone");
+  EXPECT_EQ(reset->options[3].description, "show help");
+  const CompletionLevel* buy = Level(levels_, "buy");
+  ASSERT_NE(buy, nullptr);
+  EXPECT_EQ(buy->options[0].description, "set the amount held instead of adding to it");
+  const CompletionLevel* sell = Level(levels_, "sell");
+  ASSERT_NE(sell, nullptr);
+  EXPECT_EQ(sell->options[0].description, "sell the whole holding");
+}
+
+// "amount/all code": each place by name, then what drops it, and what it offers.
+std::string Places(const CompletionLevel& level) {
+  std::string text;
+  for (const ArgumentPlace& place : level.places) {
+    if (!text.empty()) text += " ";
+    text += place.name;
+    if (!place.left_out_by.empty()) text += "/" + place.left_out_by;
+    for (const std::string& word : place.words) text += "=" + word;
+    if (place.held_codes) text += "=held";
+  }
+  return text;
+}
+
+TEST_F(CompletionLevelsTest, GivesTheLevelsThatRunAnActionThePlacesOfTheirArguments) {
+  const struct {
+    const char* id;
+    const char* places;
+  } cases[] = {
+      {"", ""},
+      {"get", ""},
+      {"get profile", ""},
+      {"get wallet", ""},
+      {"set", ""},
+      {"set token", "token"},
+      {"set currency", "code=GBP=USD=EUR"},
+      {"set currency help", ""},
+      {"set name", "name"},
+      {"buy", "amount code"},
+      {"buy help", ""},
+      {"sell", "amount/all code=held"},
+      {"reset", ""},
+      {"help", ""},
+  };
+  for (const auto& row : cases) {
+    const CompletionLevel* level = Level(levels_, row.id);
+    ASSERT_NE(level, nullptr) << row.id;
+    EXPECT_EQ(Places(*level), row.places) << row.id;
+  }
 }
 
 TEST_F(CompletionLevelsTest, NamesAndAliasesLeadDownAndTopicsLeadNowhere) {
@@ -101,15 +151,42 @@ TEST_F(CompletionLevelsTest, NamesAndAliasesLeadDownAndTopicsLeadNowhere) {
 
 TEST(CompletionLevelsRefusalTest, NamesAShellCouldNotCarry) {
   for (const char* name : {"two words", "it's", "$x", "-x", ""}) {
+    SCOPED_TRACE(name);
+    const std::string refusal =
+        "a shell cannot complete the name \"" + std::string(name) + "\" as it is";
     std::vector<CompletionLevel> levels;
     const cli::Application command_named{.name = "vy", .commands = {{.name = name}}};
-    EXPECT_EQ(CompletionLevels(command_named, &levels).text(),
-              "a shell cannot complete the name \"" + std::string(name) + "\" as it is");
+    EXPECT_EQ(CompletionLevels(command_named, {{.full_name = name}, {.full_name = "help"}}, &levels)
+                  .text(),
+              refusal);
     const cli::Application option_named{
         .name = "vy", .commands = {{.name = "ok", .aliases = {"o"}, .options = {name}}}};
-    EXPECT_EQ(CompletionLevels(option_named, &levels).text(),
-              "a shell cannot complete the name \"" + std::string(name) + "\" as it is");
+    const std::vector<CommandNote> option_notes = {
+        {.full_name = "ok", .options = {{.name = name, .summary = "does it"}}},
+        {.full_name = "help"}};
+    EXPECT_EQ(CompletionLevels(option_named, option_notes, &levels).text(), refusal);
+    // A word offered in a place is typed as it is, too.
+    const cli::Application with_place{
+        .name = "vy",
+        .commands = {{.name = "pick", .action = [](const cli::Context&) { return Error(); }}}};
+    const std::vector<CommandNote> place_notes = {
+        {.full_name = "pick",
+         .arguments = "<word>",
+         .places = {{.name = "word", .words = {"fine", name}}}},
+        {.full_name = "help"}};
+    EXPECT_EQ(CompletionLevels(with_place, place_notes, &levels).text(), refusal);
   }
+}
+
+TEST(CompletionLevelsRefusalTest, NotesThatDoNotMatchTheTable) {
+  store::Profile profile;
+  std::vector<CommandNote> notes = CommandNotes();
+  for (CommandNote& note : notes) {
+    if (note.full_name == "sell") std::swap(note.places[0], note.places[1]);
+  }
+  std::vector<CompletionLevel> levels;
+  EXPECT_EQ(CompletionLevels(app::BuildApplication(&profile, ""), notes, &levels).text(),
+            "a note on sell gives its places in another order than <amount> <code>");
 }
 
 }  // namespace

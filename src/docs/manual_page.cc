@@ -1,8 +1,6 @@
 #include "docs/manual_page.h"
 
 #include <cctype>
-#include <map>
-#include <set>
 
 #include "cli/level.h"
 #include "prices/services.h"
@@ -22,56 +20,6 @@ bool EndsInAbbreviation(const std::string& text, std::size_t dot) {
     }
   }
   return false;
-}
-
-// A command of the page: its names and help texts from the table, and its note.
-struct Entry {
-  std::string full_name;  // below vy
-  const cli::Command* command;
-  const CommandNote* note;
-};
-
-// The commands in the order of the help screens, depth first, each
-// command's help command left to the one at the top.
-void Flatten(const std::vector<cli::Command>& commands, const std::string& parent,
-             std::vector<std::pair<std::string, const cli::Command*>>* flat) {
-  for (const cli::Command& command : commands) {
-    const std::string full_name = parent.empty() ? command.name : parent + " " + command.name;
-    flat->emplace_back(full_name, &command);
-    Flatten(command.subcommands, full_name, flat);
-  }
-}
-
-Error MatchNotes(const cli::Application& application, const std::vector<CommandNote>& notes,
-                 std::vector<Entry>* entries) {
-  std::vector<std::pair<std::string, const cli::Command*>> flat;
-  Flatten(application.commands, "", &flat);
-  flat.emplace_back(cli::HelpCommand().name, &cli::HelpCommand());
-  std::map<std::string, const CommandNote*> by_name;
-  for (const CommandNote& note : notes) by_name[note.full_name] = &note;
-  for (const auto& [full_name, command] : flat) {
-    auto found = by_name.find(full_name);
-    if (found == by_name.end()) return Error::Failure("no note on the command " + full_name);
-    const CommandNote* note = found->second;
-    by_name.erase(found);
-    std::set<std::string> noted;
-    for (const auto& [option, text] : note->options) noted.insert(option);
-    for (const std::string& option : command->options) {
-      if (noted.erase(option) == 0) {
-        return Error::Failure("no note on the option " + option + " of " + full_name);
-      }
-    }
-    if (!noted.empty()) {
-      return Error::Failure("a note on " + full_name + " names the option " + *noted.begin() +
-                            ", which it does not have");
-    }
-    entries->push_back({full_name, command, note});
-  }
-  if (!by_name.empty()) {
-    return Error::Failure("a note names the command " + by_name.begin()->first +
-                          ", which the table does not have");
-  }
-  return Error();
 }
 
 // "`--set`": an option's word as the user types it.
@@ -100,7 +48,7 @@ std::string Item(const std::string& tag, const std::string& text) {
   return ".TP\n" + Roff(tag) + "\n" + Roff(text) + "\n";
 }
 
-std::string Synopsis(const Entry& entry) {
+std::string Synopsis(const NotedCommand& entry) {
   std::string line = Typed("vy " + entry.full_name);
   for (const std::string& option : entry.command->options)
     line += " [" + Typed("--" + option) + "]";
@@ -108,7 +56,7 @@ std::string Synopsis(const Entry& entry) {
   return line;
 }
 
-std::string CommandSection(const Entry& entry) {
+std::string CommandSection(const NotedCommand& entry) {
   std::string section = ".SS \"" + entry.full_name + "\"\n";
   if (entry.command->action || cli::IsHelpCommand(*entry.command)) {
     section += Roff(Synopsis(entry)) + "\n";
@@ -127,8 +75,8 @@ std::string CommandSection(const Entry& entry) {
   for (std::size_t i = 0; i < entry.command->options.size(); ++i) {
     const std::string& name = entry.command->options[i];
     std::string what;
-    for (const auto& [option, text] : entry.note->options) {
-      if (option == name) what = text;
+    for (const OptionNote& option : entry.note->options) {
+      if (option.name == name) what = option.text;
     }
     // "Sets the amount held ... (default: false)."
     if (!what.empty() && what.back() == '.') what.pop_back();
@@ -294,13 +242,13 @@ std::string Roff(const std::string& text) {
 
 Error ManualPage(const cli::Application& application, const std::vector<CommandNote>& notes,
                  const ManualFacts& facts, std::string* page) {
-  std::vector<Entry> entries;
+  std::vector<NotedCommand> entries;
   if (Error error = MatchNotes(application, notes, &entries); !error.ok()) return error;
 
   std::string text = ".TH VY 1 " + facts.date + " \"vy " + facts.version + "\" \"User Commands\"\n";
   text += ".SH NAME\n" + application.name + " \\- " + Roff(application.usage) + "\n";
   text += ".SH SYNOPSIS\n" + Roff("`vy` [`--help`]") + "\n";
-  for (const Entry& entry : entries) {
+  for (const NotedCommand& entry : entries) {
     if (entry.command->action || cli::IsHelpCommand(*entry.command)) {
       text += ".br\n" + Roff(Synopsis(entry)) + "\n";
     }
@@ -315,7 +263,7 @@ Error ManualPage(const cli::Application& application, const std::vector<CommandN
     text += Item(MarkedNames(option.names), Capitalised(option.text) + ".");
   }
   text += ".SH COMMANDS\n";
-  for (const Entry& entry : entries) text += CommandSection(entry);
+  for (const NotedCommand& entry : entries) text += CommandSection(entry);
   text += ExitStatus() + Environment() + Files() + Examples();
   text += ".SH SEE ALSO\n.BR curl (1),\n" +
           Roff("whose proxy and certificate settings `vy` shares; the README, " +

@@ -19,8 +19,8 @@ struct ManualFacts {
 
 // The manual page vy(1) in man(7) markup: its name, usage text, commands,
 // aliases, options and their descriptions come from `application` and the
-// texts its help screens show, the rest from `notes`. Fails, naming it,
-// when a command or option of the table has no note, or a note names none.
+// texts its help screens show, the rest from `notes`. Fails as MatchNotes
+// does when the notes do not match the table.
 Error ManualPage(const cli::Application& application, const std::vector<CommandNote>& notes,
                  const ManualFacts& facts, std::string* page);
 
