@@ -2,124 +2,18 @@
 
 #include <utility>
 
+#include "docs/completion_walks.h"
+
 namespace vy::docs {
 namespace {
 
 // The spellings of true that the command line takes for a boolean value.
 constexpr char kTrueValues[] = "1 t T TRUE true True";
 
-// The walks over the words typed so far. @HELP@ stands for the patterns of
-// the help option's words, @HELP_VALUE@ for the same with "=value", and
-// @TRUE@ for the spellings of true.
-
-constexpr char kBashWalk[] = R"(_vy() {
-  local cur=${COMP_WORDS[COMP_CWORD]} word level= next= commands= options=
-  local reading_options=1 asked_help= help_option= i=1
-  COMPREPLY=()
-  while ((i < COMP_CWORD)); do
-    word=${COMP_WORDS[i]}
-    ((i++))
-    # bash splits "--set=true" at the "=": the value comes next.
-    if [[ $word == = ]]; then
-      [[ $help_option ]] && _vy_asks_help "${COMP_WORDS[i]}"
-      ((i++))
-      continue
-    fi
-    if [[ $reading_options && $word == -?* ]]; then
-      help_option=
-      case $word in
-        --) reading_options= ;;
-        @HELP@) asked_help=1 help_option=1 ;;
-        @HELP_VALUE@) _vy_asks_help "${word#*=}" ;;
-      esac
-      continue
-    fi
-    # After the help option the first word is a topic, and that ends it.
-    [[ $asked_help ]] && return
-    _vy_next "$level" "$word"
-    [[ $next ]] || return
-    level=$next reading_options=1 asked_help=
-  done
-  [[ $cur == = || ${COMP_WORDS[COMP_CWORD - 1]} == = ]] && return
-  _vy_level "$level"
-  if [[ $reading_options && $cur == -* ]]; then
-    COMPREPLY=($(compgen -W "$options" -- "$cur"))
-  else
-    COMPREPLY=($(compgen -W "$commands" -- "$cur"))
-  fi
-}
-complete -F _vy vy
-)";
-
-constexpr char kZshWalk[] = R"(_vy() {
-  local word level= next= reading_options=1 asked_help= i
-  local -a commands options
-  for ((i = 2; i < CURRENT; i++)); do
-    word=${words[i]}
-    if [[ -n $reading_options && $word == -?* ]]; then
-      case $word in
-        --) reading_options= ;;
-        @HELP@) asked_help=1 ;;
-        @HELP_VALUE@) _vy_asks_help "${word#*=}" ;;
-      esac
-      continue
-    fi
-    # After the help option the first word is a topic, and that ends it.
-    [[ -n $asked_help ]] && return 1
-    _vy_next "$level" "$word"
-    [[ -n $next ]] || return 1
-    level=$next reading_options=1 asked_help=
-  done
-  _vy_level "$level"
-  if [[ -n $reading_options && $PREFIX == -* ]]; then
-    _describe -t options 'option' options
-  else
-    _describe -t commands 'command' commands
-  fi
-}
-
-_vy "$@"
-)";
-
-constexpr char kFishWalk[] = R"(function __vy_complete
-    set -l words (commandline -opc)
-    set -e words[1]
-    set -l current (commandline -ct)
-    set -l level ''
-    set -l reading_options 1
-    set -l asked_help 0
-    for word in $words
-        if test $reading_options = 1; and string match -qr -- '^-.' $word
-            switch $word
-                case --
-                    set reading_options 0
-                case @HELP@
-                    set asked_help 1
-                case @HELP_VALUE@
-                    # The last value given counts.
-                    set asked_help 0
-                    contains -- (string split -m 1 = -- $word)[2] @TRUE@
-                    and set asked_help 1
-            end
-            continue
-        end
-        # After the help option the first word is a topic, and that ends it.
-        test $asked_help = 1; and return
-        set -l next (__vy_next $level $word)
-        test -n "$next"; or return
-        set level $next
-        set reading_options 1
-        set asked_help 0
-    end
-    if test $reading_options = 1; and string match -q -- '-*' $current
-        __vy_options $level
-    else
-        __vy_commands $level
-    end
-end
-
-complete -c vy -f -a '(__vy_complete)'
-)";
+// A comment that the three scripts share.
+constexpr char kOffersComment[] =
+    "# What a place of a level offers: the words that may stand there, and for\n"
+    "# a code that names a holding, the codes held.\n";
 
 std::string Heading(const std::string& shell) {
   return "# " + shell + " completion for vy. Generated from vy's command table; do not edit.\n\n";
@@ -162,27 +56,31 @@ std::string Substituted(std::string text,
   return text;
 }
 
-// The patterns for the walks, each shell's quoting and separator applied.
-// Fish expands an unquoted pattern as file names; a quoted one still matches.
-std::vector<std::pair<std::string, std::string>> WalkValues(
-    const std::vector<CompletionLevel>& levels, const std::string& separator,
-    std::string (*quote)(const std::string&)) {
-  std::vector<std::string> plain;
-  std::vector<std::string> with_value;
+// What the marks of the walks stand for in bash and zsh.
+std::vector<std::pair<std::string, std::string>> PosixMarks(
+    const std::vector<CompletionLevel>& levels) {
+  std::vector<std::string> patterns;
   for (const std::string& name : levels.front().help_option_names) {
-    for (const char* dashes : {"-", "--"}) {
-      plain.push_back(quote(dashes + name));
-      with_value.push_back(quote(dashes + name + "=*"));
-    }
+    // Appended, not prefixed: GCC 12 warns falsely (-Wrestrict) of a
+    // literal plus a string here.
+    patterns.push_back(std::string("*").append(PosixQuote(" " + name + " ")).append("*"));
   }
-  std::string true_values = kTrueValues;
-  true_values = Substituted(true_values, {{" ", separator}});
-  return {{"@HELP_VALUE@", Joined(with_value, separator)},
-          {"@HELP@", Joined(plain, separator)},
-          {"@TRUE@", true_values}};
+  return {{"@TRUE@", Substituted(kTrueValues, {{" ", " | "}})},
+          {"@ASKS_HELP@", Joined(patterns, " | ")}};
 }
 
-std::string Unquoted(const std::string& text) { return text; }
+// What they stand for in fish.
+std::vector<std::pair<std::string, std::string>> FishMarks(
+    const std::vector<CompletionLevel>& levels) {
+  std::vector<std::string> names;
+  for (const std::string& name : levels.front().help_option_names) names.push_back(FishQuote(name));
+  return {{"@TRUE@", kTrueValues}, {"@HELP_NAMES@", Joined(names, " ")}};
+}
+
+// "amount/all": a place by its name, and after a "/" the option that drops it.
+std::string PlaceSpecification(const ArgumentPlace& place) {
+  return place.left_out_by.empty() ? place.name : place.name + "/" + place.left_out_by;
+}
 
 // "a b c", for a word list; the names are plain (checked when the levels
 // were made), so no word needs quoting inside it.
@@ -192,8 +90,17 @@ std::string WordList(const std::vector<OfferedWord>& words) {
   return Joined(list, " ");
 }
 
-// What bash and zsh share: where each word leads, and the help option's
-// value read.
+// "('amount/all' 'code')", for a zsh or bash array.
+std::string PosixPlaces(const CompletionLevel& level) {
+  std::vector<std::string> list;
+  for (const ArgumentPlace& place : level.places)
+    list.push_back(PosixQuote(PlaceSpecification(place)));
+  // Appended, not prefixed, as in PosixMarks.
+  return std::string("(").append(Joined(list, " ")).append(")");
+}
+
+// What bash and zsh share: where each word leads, what each place offers,
+// and the fixed functions.
 std::string PosixFunctions(const std::vector<CompletionLevel>& levels) {
   std::string text =
       "# The level that a command word leads to; none for an argument.\n"
@@ -203,16 +110,23 @@ std::string PosixFunctions(const std::vector<CompletionLevel>& levels) {
       text += "    " + PosixQuote(level.id + "/" + word) + ") next=" + PosixQuote(below) + " ;;\n";
     }
   }
+  text += "  esac\n}\n\n" + std::string(kOffersComment) + "_vy_offers() {\n  case $1 in\n";
+  for (const CompletionLevel& level : levels) {
+    for (const ArgumentPlace& place : level.places) {
+      std::vector<std::string> actions;
+      if (!place.words.empty()) {
+        std::vector<std::string> words;
+        for (const std::string& word : place.words) words.push_back(PosixQuote(word));
+        actions.push_back("values=(" + Joined(words, " ") + ")");
+      }
+      if (place.held_codes) actions.push_back("_vy_held_codes");
+      if (actions.empty()) continue;
+      text +=
+          "    " + PosixQuote(level.id + "/" + place.name) + ") " + Joined(actions, "; ") + " ;;\n";
+    }
+  }
   text += "  esac\n}\n\n";
-  return text + Substituted(
-                    "# Whether the help option's value asks for help; the last one counts.\n"
-                    "_vy_asks_help() {\n"
-                    "  case $1 in\n"
-                    "    @TRUE@) asked_help=1 ;;\n"
-                    "    *) asked_help= ;;\n"
-                    "  esac\n"
-                    "}\n\n",
-                    WalkValues(levels, " | ", Unquoted));
+  return text + Substituted(kPosixFunctions, PosixMarks(levels));
 }
 
 }  // namespace
@@ -220,14 +134,17 @@ std::string PosixFunctions(const std::vector<CompletionLevel>& levels) {
 std::string BashCompletion(const std::vector<CompletionLevel>& levels) {
   std::string script = Heading("bash");
   script +=
-      "# The words a level offers: its commands, and its options.\n_vy_level() {\n  case $1 in\n";
+      "# The words a level offers: its commands, its options, and the places of\n"
+      "# its arguments, each by its name and then any option that drops it, as in\n"
+      "# \"amount/all\".\n_vy_level() {\n  case $1 in\n";
   for (const CompletionLevel& level : levels) {
     script += "    " + PosixQuote(level.id) + ")\n" +
               "      commands=" + PosixQuote(WordList(level.commands)) + "\n" +
-              "      options=" + PosixQuote(WordList(level.options)) + "\n      ;;\n";
+              "      options=" + PosixQuote(WordList(level.options)) + "\n" +
+              "      places=" + PosixPlaces(level) + "\n      ;;\n";
   }
   script += "  esac\n}\n\n" + PosixFunctions(levels);
-  return script + Substituted(kBashWalk, WalkValues(levels, " | ", Unquoted));
+  return script + kBashWalk;
 }
 
 std::string ZshCompletion(const std::vector<CompletionLevel>& levels) {
@@ -239,14 +156,17 @@ std::string ZshCompletion(const std::vector<CompletionLevel>& levels) {
     return Joined(list, " ");
   };
   std::string script = "#compdef vy\n" + Heading("zsh");
-  script += "# The words a level offers, as \"word:description\".\n_vy_level() {\n  case $1 in\n";
+  script +=
+      "# The words a level offers, as \"word:description\": its commands, its\n"
+      "# options, and the places of its arguments, each by its name and then any\n"
+      "# option that drops it, as in \"amount/all\".\n_vy_level() {\n  case $1 in\n";
   for (const CompletionLevel& level : levels) {
     script += "    " + PosixQuote(level.id) + ")\n" + "      commands=(" +
               described(level.commands) + ")\n" + "      options=(" + described(level.options) +
-              ")\n      ;;\n";
+              ")\n" + "      places=" + PosixPlaces(level) + "\n      ;;\n";
   }
   script += "  esac\n}\n\n" + PosixFunctions(levels);
-  return script + Substituted(kZshWalk, WalkValues(levels, " | ", Unquoted));
+  return script + kZshWalk;
 }
 
 std::string FishCompletion(const std::vector<CompletionLevel>& levels) {
@@ -256,6 +176,11 @@ std::string FishCompletion(const std::vector<CompletionLevel>& levels) {
       arguments.push_back(FishQuote(offered.word));
       arguments.push_back(FishQuote(offered.description));
     }
+    return Joined(arguments, " ") + "\n";
+  };
+  auto listed = [](const std::vector<std::string>& words) {
+    std::vector<std::string> arguments = {"            printf '%s\\n'"};
+    for (const std::string& word : words) arguments.push_back(FishQuote(word));
     return Joined(arguments, " ") + "\n";
   };
   std::string script = Heading("fish");
@@ -269,6 +194,26 @@ std::string FishCompletion(const std::vector<CompletionLevel>& levels) {
   for (const CompletionLevel& level : levels) {
     script += "        case " + FishQuote(level.id) + "\n" + printed(level.options);
   }
+  script +=
+      "    end\nend\n\n# The places of the arguments of a level, each by its name and then any\n"
+      "# option that drops it, as in \"amount/all\".\n";
+  script += "function __vy_places\n    switch $argv[1]\n";
+  for (const CompletionLevel& level : levels) {
+    if (level.places.empty()) continue;
+    std::vector<std::string> places;
+    for (const ArgumentPlace& place : level.places) places.push_back(PlaceSpecification(place));
+    script += "        case " + FishQuote(level.id) + "\n" + listed(places);
+  }
+  script += "    end\nend\n\n" + std::string(kOffersComment);
+  script += "function __vy_offers\n    switch $argv[1]\n";
+  for (const CompletionLevel& level : levels) {
+    for (const ArgumentPlace& place : level.places) {
+      if (place.words.empty() && !place.held_codes) continue;
+      script += "        case " + FishQuote(level.id + "/" + place.name) + "\n";
+      if (!place.words.empty()) script += listed(place.words);
+      if (place.held_codes) script += "            __vy_held_codes\n";
+    }
+  }
   script += "    end\nend\n\n# The level that a command word leads to; none for an argument.\n";
   script += "function __vy_next\n    switch $argv[1]/$argv[2]\n";
   for (const CompletionLevel& level : levels) {
@@ -278,7 +223,7 @@ std::string FishCompletion(const std::vector<CompletionLevel>& levels) {
     }
   }
   script += "    end\nend\n\n";
-  return script + Substituted(kFishWalk, WalkValues(levels, " ", FishQuote));
+  return script + Substituted(kFishWalk, FishMarks(levels));
 }
 
 }  // namespace vy::docs

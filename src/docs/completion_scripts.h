@@ -9,11 +9,11 @@
 namespace vy::docs {
 
 // Completion scripts for three shells, each holding the levels as data and
-// one small walk over the words typed so far that reads them as vy does:
-// options first at each level ("--" ends them), then a command word that
-// leads one level down; any other word is an argument, after which nothing
-// more is offered. A word starting with "-" where options may stand is
-// completed among the level's options, any other among its commands.
+// one small walk over the words typed so far (completion_walks.h) that
+// reads them as vy does. A word starting with "-" where options may stand
+// is completed among the level's options; after the help option, or where
+// a level without places has its first argument, among its commands; in
+// any other place of the arguments, among what that place offers.
 
 // For bash-completion: share/bash-completion/completions/vy.
 std::string BashCompletion(const std::vector<CompletionLevel>& levels);

@@ -92,14 +92,24 @@ completion_cases=(
   'vy get p|profile'
   'vy get profile |help'
   'vy get help |profile wallet help'
-  'vy set c |help'
+  'vy set c |GBP USD EUR'
+  'vy set currency U|USD'
+  'vy set c -- E|EUR'
+  'vy set currency -h |help'
+  'vy set currency GBP |'
+  'vy set token |'
+  'vy set n |'
   'vy buy -|--set --help -h'
   'vy b --|--set --help'
   'vy reset --w|--wallet-only'
   'vy reset --profile-only --|--profile-only --wallet-only --help'
-  'vy buy --set |help'
+  'vy buy --set |'
+  'vy buy |'
+  'vy b B|'
   'vy buy 1 |'
   'vy buy 1 -|'
+  'vy buy --set 1 E|'
+  'vy buy help |help'
   'vy help |get set buy sell reset help'
   'vy help get |'
   'vy -h |get set buy sell reset help'
@@ -111,51 +121,110 @@ completion_cases=(
   'vy foo |'
   'vy sell -|--all --help -h'
   'vy get -x w|wallet'
+  # The codes held, in the wallet's order, where the code goes: second, or
+  # alone after --all.
+  'vy sell |'
+  'vy sell 0.5 |BTC ETH DOGE.X XRP'
+  'vy s 1 E|ETH'
+  'vy sell -- 1 D|DOGE.X'
+  'vy sell 1 -|'
+  'vy sell --all |BTC ETH DOGE.X XRP'
+  'vy s --all X|XRP'
+  'vy sell --all=false |'
+  'vy sell --all=false 2 |BTC ETH DOGE.X XRP'
+  'vy sell --all --all=0 2 |BTC ETH DOGE.X XRP'
+  'vy sell --all=f --all=T |BTC ETH DOGE.X XRP'
+  'vy sell --all BTC |'
+  'vy sell 1 BTC |'
+  'vy sell -h |help'
 )
+# Each shell completes in a home of the test's own, and there, so that a
+# word it expanded as a command would leave a file behind. Fish keeps its
+# own files elsewhere.
+homes=$work/completion-homes
+mkdir -p "$homes/wallet/vy" "$homes/no-wallet/vy" "$homes/no-folder" "$work/fish"
+# A wallet as a person may have edited it. Only a plain word can be typed
+# as it is: the other codes, and anything inside them, are not offered.
+cat >"$homes/wallet/vy/wallet.json" <<'EOF'
+{"BTC":0.5, "ETH" : 2,
+  "DOGE.X":1,"two words":1,"$(touch pwned)":1,"A\":1,\"FAKE":1,
+  "-X":1, "it's":1, "`touch pwned`":1,
+  "XRP"
+  :3}
+EOF
+touch -d '2001-02-03 04:05:06' "$homes/wallet/vy/wallet.json"
+completion_home=$homes/wallet
+in_completion_home() {
+  (cd "$completion_home" &&
+    env HOME="$completion_home" XDG_CONFIG_HOME="$work/fish" XDG_DATA_HOME="$work/fish" "$@")
+}
 bash_offers() {
-  bash --norc --noprofile -c '
+  in_completion_home bash --norc --noprofile -c '
     source "$1"; shift
     COMP_WORDS=("$@"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
     _vy; echo "${COMPREPLY[*]}"' _ "$root/share/bash-completion/completions/vy" "$@"
 }
-fish_offers() {
-  fish --no-config -c 'source $argv[1]; complete -C $argv[2]' \
-    "$root/share/fish/vendor_completions.d/vy.fish" "$1" | cut -f1 | paste -sd' '
+# Each offer as "word<TAB>description".
+fish_described() {
+  in_completion_home fish --no-config -c 'source $argv[1]; complete -C $argv[2]' \
+    "$root/share/fish/vendor_completions.d/vy.fish" "$1"
 }
+fish_offers() { fish_described "$1" | cut -f1 | paste -sd' '; }
 # zsh completes only inside its line editor, so _describe, which would
-# hand the offers to it, prints those that fit the word typed so far.
+# hand the offers to it, prints those that fit the word typed so far: their
+# words, or with "described" each as "word:description" on a line.
 zsh_offers() {
-  zsh -f -c '
+  in_completion_home zsh -f -c '
     _describe() {
       local -a offers
       offers=("${(@P)4}")
+      if [[ -n $mode ]]; then
+        print -rl -- "${(@M)offers:#${PREFIX}*}"
+        return
+      fi
       offers=(${offers%%:*})
       print -r -- ${(M)offers:#${PREFIX}*}
     }
-    file=$1; shift
+    mode=$1 file=$2; shift 2
     words=("$@"); CURRENT=$#words; PREFIX=${words[CURRENT]}
-    source "$file"' _ "$root/share/zsh/site-functions/_vy" "$@"
+    source "$file"' _ "${mode:-}" "$root/share/zsh/site-functions/_vy" "$@"
 }
 sorted() { tr ' ' '\n' <<<"$1" | LC_ALL=C sort | paste -sd' '; }
-for case in "${completion_cases[@]}"; do
-  line=${case%|*}
-  expected=${case#*|}
+check_completion() {
+  local line=${1%|*} expected=${1#*|} offered words
+  local where="[$line] in ${completion_home##*/}"
   read -ra words <<<"$line"
   [[ $line == *' ' ]] && words+=("")
   offered=$(bash_offers "${words[@]}")
-  [[ $offered == "$expected" ]] || fail "bash offers [$offered] for [$line], expected [$expected]"
-  offered=$(zsh_offers "${words[@]}")
-  [[ $offered == "$expected" ]] || fail "zsh offers [$offered] for [$line], expected [$expected]"
+  [[ $offered == "$expected" ]] || fail "bash offers [$offered] for $where, expected [$expected]"
+  offered=$(mode= zsh_offers "${words[@]}")
+  [[ $offered == "$expected" ]] || fail "zsh offers [$offered] for $where, expected [$expected]"
   # fish orders what it offers by itself.
   offered=$(fish_offers "$line")
   [[ $(sorted "$offered") == "$(sorted "$expected")" ]] ||
-    fail "fish offers [$offered] for [$line], expected [$expected]"
+    fail "fish offers [$offered] for $where, expected [$expected]"
+}
+# What a home holds: every entry with its type, mode, size and time, and
+# every file's checksum.
+home_tree() {
+  (cd "$1" && find . -printf '%p %y %m %s %T@\n' | LC_ALL=C sort &&
+    find . -type f -exec cksum {} + | LC_ALL=C sort)
+}
+declare -A tree_before
+for home in "$homes"/*; do tree_before[$home]=$(home_tree "$home"); done
+for case in "${completion_cases[@]}"; do check_completion "$case"; done
+# With no wallet, or no folder for it, the code offers nothing.
+for completion_home in "$homes/no-wallet" "$homes/no-folder"; do
+  for case in 'vy sell 1 |' 'vy sell --all |' 'vy s --all=1 -- B|'; do check_completion "$case"; done
 done
-# bash splits "--set=true" at the "=", and the value is not a command.
-offered=$(bash_offers vy buy --set = true '')
-[[ $offered == help ]] || fail "bash offers [$offered] after --set=true, expected [help]"
-offered=$(fish_offers 'vy buy --set=true ')
-[[ $offered == help ]] || fail "fish offers [$offered] after --set=true, expected [help]"
+completion_home=$homes/wallet
+# bash splits "--all=true" at the "=", and the value is no argument.
+offered=$(bash_offers vy sell --all = true '')
+[[ $offered == 'BTC ETH DOGE.X XRP' ]] || fail "bash offers [$offered] after --all=true"
+offered=$(bash_offers vy sell --all = false 1 '')
+[[ $offered == 'BTC ETH DOGE.X XRP' ]] || fail "bash offers [$offered] after --all=false 1"
+offered=$(bash_offers vy sell --all = false '')
+[[ $offered == '' ]] || fail "bash offers [$offered] after --all=false, expected []"
 # A help option set false asks for no help; the last one counts.
 offered=$(bash_offers vy --help = false get '')
 [[ $offered == 'profile wallet help' ]] || fail "bash offers [$offered] after --help=false get"
@@ -165,6 +234,32 @@ offered=$(fish_offers 'vy --help=false get ')
 [[ $(sorted "$offered") == 'help profile wallet' ]] || fail "fish offers [$offered] after --help=false get"
 offered=$(fish_offers 'vy --help=t get ')
 [[ $offered == '' ]] || fail "fish offers [$offered] after --help=t get"
+# Completing read the wallet but changed nothing in any home.
+for home in "$homes"/*; do
+  [[ $(home_tree "$home") == "${tree_before[$home]}" ]] ||
+    fail "completing changed ${home##*/}:
+$(diff <(echo "${tree_before[$home]}") <(home_tree "$home"))"
+done
+
+# zsh and fish describe each option by what it does; bash shows none.
+description_cases=(
+  'vy buy --s|--set:set the amount held instead of adding to it'
+  'vy s --a|--all:sell the whole holding'
+  'vy reset --p|--profile-only:reset the profile alone'
+  'vy reset --w|--wallet-only:reset the wallet alone'
+  'vy get profile --h|--help:show help'
+  'vy set currency --h|--help:show help'
+  'vy help --h|--help:show help'
+)
+for case in "${description_cases[@]}"; do
+  line=${case%%|*}
+  expected=${case#*|}
+  read -ra words <<<"$line"
+  described=$(mode=described zsh_offers "${words[@]}")
+  [[ $described == "$expected" ]] || fail "zsh describes [$described] for [$line], expected [$expected]"
+  described=$(fish_described "$line" | tr '\t' :)
+  [[ $described == "$expected" ]] || fail "fish describes [$described] for [$line], expected [$expected]"
+done
 
 zsh -n "$root/share/zsh/site-functions/_vy" || fail "zsh -n on _vy"
 fish --no-execute "$root/share/fish/vendor_completions.d/vy.fish" || fail "fish --no-execute on vy.fish"
