@@ -54,7 +54,9 @@ _vy_place() {
 
 )sh";
 
-const char kBashWalk[] = R"sh(# Adds the codes held in the wallet file to the values offered.
+const char kBashWalk[] = R"sh(# Adds the codes held in the wallet file to the values offered: only plain
+# words, for compgen expands the words it is given, and a code with a quote,
+# a space or a "$" would be typed, or run, as something else.
 _vy_held_codes() {
   local LC_ALL=C file=${HOME:-}/vy/wallet.json text code
   local string='^[^"]*"((\\.|[^\\"])*)"[[:space:]]*(:?)'
@@ -120,7 +122,9 @@ _vy() {
 complete -F _vy vy
 )sh";
 
-const char kZshWalk[] = R"sh(# Adds the codes held in the wallet file to the values offered.
+const char kZshWalk[] = R"sh(# Adds the codes held in the wallet file to the values offered: only plain
+# words, for a code with a quote, a space or a "$" would be typed as
+# something else.
 _vy_held_codes() {
   emulate -L zsh
   local LC_ALL=C file=${HOME:-}/vy/wallet.json text code
@@ -186,7 +190,8 @@ function __vy_asks_help
     return 1
 end
 
-# The codes held in the wallet file.
+# The codes held in the wallet file: only plain words, for a code with a
+# quote, a space or a "$" would be typed as something else.
 function __vy_held_codes
     set -q HOME[1]; and test -n "$HOME"; or return
     set -l file $HOME/vy/wallet.json
