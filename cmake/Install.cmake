@@ -2,6 +2,11 @@
 # by `cpack -G DEB`.
 include(GNUInstallDirs)
 
+# Directories made by an install get these modes whatever the umask, so
+# that a package or archive made of them never depends on who built it.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
 # The manual page and the shell completions are made at build time, from
 # the command table that vy runs on, so they cannot drift from it. A cross
 # build cannot run the program that makes them, and leaves them out.
@@ -20,24 +25,53 @@ if(NOT CMAKE_CROSSCOMPILING)
   add_custom_target(docs ALL DEPENDS ${VY_DOCS})
 endif()
 
-# Debian's zsh reads the completions of packages in /usr from
-# vendor-completions alone; everywhere else site-functions is the place.
-if(CMAKE_INSTALL_PREFIX STREQUAL "/usr" AND EXISTS /etc/debian_version)
-  set(zsh_completions_default ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
-else()
-  set(zsh_completions_default ${CMAKE_INSTALL_DATADIR}/zsh/site-functions)
-endif()
-set(VY_INSTALL_ZSH_COMPLETIONS_DIR ${zsh_completions_default}
-    CACHE STRING "Where zsh completions are installed, below the prefix")
+# Empty: decided when installing, from the prefix installed to.
+set(VY_INSTALL_ZSH_COMPLETIONS_DIR "" CACHE STRING
+    "Where zsh completions are installed, below the prefix (empty: chosen by the prefix)")
 
 install(TARGETS vy RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 if(NOT CMAKE_CROSSCOMPILING)
-  install(FILES ${VY_DOCS_DIR}/vy.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${VY_DOCS_DIR}/vy.bash RENAME vy
           DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
-  install(FILES ${VY_DOCS_DIR}/_vy DESTINATION ${VY_INSTALL_ZSH_COMPLETIONS_DIR})
   install(FILES ${VY_DOCS_DIR}/vy.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+  # `cmake --install --prefix` may install elsewhere than the build was
+  # configured for, so what depends on the prefix is settled here, when it
+  # is known: the page names the README where this install puts it, and
+  # Debian's zsh reads the completions of packages in /usr from
+  # vendor-completions alone (site-functions everywhere else).
+  install(CODE "
+    set(vy_generate_docs \"$<TARGET_FILE:generate_docs>\")
+    set(vy_docs_dir \"${VY_DOCS_DIR}/installed\")
+    set(vy_version \"${PROJECT_VERSION}\")
+    set(vy_release_date \"${VY_RELEASE_DATE}\")
+    set(vy_docdir \"${CMAKE_INSTALL_DOCDIR}\")
+    set(vy_mandir \"${CMAKE_INSTALL_MANDIR}\")
+    set(vy_datadir \"${CMAKE_INSTALL_DATADIR}\")
+    set(vy_zsh_dir \"${VY_INSTALL_ZSH_COMPLETIONS_DIR}\")")
+  install(CODE [[
+    foreach(dir vy_docdir vy_mandir vy_datadir vy_zsh_dir)
+      if(NOT "${${dir}}" STREQUAL "" AND NOT IS_ABSOLUTE "${${dir}}")
+        set(${dir} "${CMAKE_INSTALL_PREFIX}/${${dir}}")
+      endif()
+    endforeach()
+    if(NOT vy_zsh_dir)
+      if(CMAKE_INSTALL_PREFIX STREQUAL "/usr" AND EXISTS /etc/debian_version)
+        set(vy_zsh_dir "${vy_datadir}/zsh/vendor-completions")
+      else()
+        set(vy_zsh_dir "${vy_datadir}/zsh/site-functions")
+      endif()
+    endif()
+    file(MAKE_DIRECTORY "${vy_docs_dir}")
+    execute_process(COMMAND "${vy_generate_docs}" "${vy_docs_dir}" "${vy_version}"
+                            "${vy_release_date}" "${vy_docdir}/README.md"
+                    RESULT_VARIABLE vy_result)
+    if(NOT vy_result EQUAL 0)
+      message(FATAL_ERROR "generate_docs failed: ${vy_result}")
+    endif()
+    file(INSTALL "${vy_docs_dir}/vy.1" DESTINATION "${vy_mandir}/man1")
+    file(INSTALL "${vy_docs_dir}/_vy" DESTINATION "${vy_zsh_dir}")
+  ]])
 endif()
 
 set(CPACK_PACKAGE_NAME vy)
@@ -45,8 +79,7 @@ set(CPACK_PACKAGE_CONTACT "vy maintainers <maintainers@vy.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "values your cryptocurrency in your home currency")
 set(CPACK_PACKAGE_DESCRIPTION "vy records the cryptocurrency you hold, values it in pounds, \
 dollars or euros from two web services, and tells how much that worth changed since you last asked.")
-# The package installs where the build was configured to, so that the
-# paths the manual page names are the ones it has. tools/build-deb.sh
+# The package installs where the build was configured to. tools/release.sh
 # configures /usr, the prefix of the system's own packages; cpack warns
 # about any other.
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})

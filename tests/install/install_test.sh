@@ -28,6 +28,7 @@ root=$stage$prefix
 # --- the tree
 expected_tree="bin/vy
 share/bash-completion/completions/vy
+share/doc/vy/LICENSE
 share/doc/vy/README.md
 share/fish/vendor_completions.d/vy.fish
 share/man/man1/vy.1
@@ -41,30 +42,14 @@ $expected_tree"
   fail "files outside the prefix: $(find "$stage" -path "$root" -prune -o -type f -print)"
 [[ $(stat -c %a "$root/bin/vy") == 755 ]] || fail "bin/vy has mode $(stat -c %a "$root/bin/vy")"
 cmp -s "$root/share/doc/vy/README.md" "$source/README.md" || fail "README.md differs from the source's"
+cmp -s "$root/share/doc/vy/LICENSE" "$source/LICENSE" || fail "LICENSE differs from the source's"
 
 # --- the installed vy
-screen=$(printf '%s\n' \
-  'NAME:' \
-  '   vy - are you rich or broke today?' \
-  '' \
-  'USAGE:' \
-  '   vy [global options] command [command options] [arguments...]' \
-  '' \
-  'COMMANDS:' \
-  '   get      ' \
-  '   set      ' \
-  '   buy, b   buy a crypto currency' \
-  '   sell, s  sell a crypto currency' \
-  '   reset    reset your wallet or profile' \
-  '   help, h  Shows a list of commands or help for one command' \
-  '' \
-  'GLOBAL OPTIONS:' \
-  '   --help, -h  show help'; echo x)
 mkdir "$work/home"
 HOME=$work/home "$root/bin/vy" --help >"$work/stdout" 2>"$work/stderr"
 status=$?
 [[ $status == 0 ]] || fail "installed vy --help exited with $status"
-[[ "$(cat "$work/stdout"; echo x)" == "$screen" ]] || fail "installed vy --help printed:
+cmp -s "$work/stdout" "$source/tests/golden/help_screen.txt" || fail "installed vy --help printed:
 $(cat "$work/stdout")"
 [[ ! -s $work/stderr ]] || fail "installed vy --help wrote to standard error: $(cat "$work/stderr")"
 
@@ -81,6 +66,24 @@ for heading in NAME SYNOPSIS DESCRIPTION OPTIONS COMMANDS 'EXIT STATUS' ENVIRONM
 done
 grep -qx '       vy - are you rich or broke today?' <<<"$rendered" || fail "the page's NAME line"
 grep -q "$prefix/share/doc/vy/README.md" <<<"$rendered" || fail "the page does not name the README"
+
+# --- a prefix named when installing, not when configuring: the page names
+# the README there, and zsh's completion goes where that prefix's zsh
+# looks (Debian's reads /usr's from vendor-completions alone).
+for other in /opt/vy-elsewhere /usr; do
+  zsh_directory=site-functions
+  [[ $other == /usr && -f /etc/debian_version ]] && zsh_directory=vendor-completions
+  staged=$work/other$other
+  if ! DESTDIR=$work/other cmake --install "$build" --prefix "$other" >"$work/install.log" 2>&1; then
+    cat "$work/install.log"
+    fail "cmake --install --prefix $other"
+  fi
+  [[ -f $staged/share/zsh/$zsh_directory/_vy ]] ||
+    fail "with --prefix $other, _vy is at $(cd "$staged" && find . -name _vy)"
+  grep -q "$other/share/doc/vy/README.md" <(MANWIDTH=200 man -l "$staged/share/man/man1/vy.1" 2>&1) ||
+    fail "with --prefix $other, the page does not name $other/share/doc/vy/README.md"
+  rm -rf "$work/other"
+done
 
 # --- completions: each case is a command line typed up to the cursor (a
 # trailing space starts an empty word) and the words offered there.
