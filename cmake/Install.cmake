@@ -77,13 +77,21 @@ endif()
 set(CPACK_PACKAGE_NAME vy)
 set(CPACK_PACKAGE_CONTACT "vy maintainers <maintainers@vy.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "values your cryptocurrency in your home currency")
-set(CPACK_PACKAGE_DESCRIPTION "vy records the cryptocurrency you hold, values it in pounds, \
-dollars or euros from two web services, and tells how much that worth changed since you last asked.")
+# Debian shows the description as it stands, so it is wrapped here.
+set(CPACK_PACKAGE_DESCRIPTION "vy records the cryptocurrency you hold, values it in pounds,
+dollars or euros from two web services, and tells how much that worth
+changed since you last asked.")
 # The package installs where the build was configured to. tools/release.sh
 # configures /usr, the prefix of the system's own packages; cpack warns
 # about any other.
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/PackageCheck.cmake)
+# Debian's policy for a package's documentation, applied to what cpack
+# staged: see the script.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/packaging/debian/pre_build.cmake)
+set(CPACK_VY_SOURCE_DIR ${CMAKE_SOURCE_DIR})
+set(CPACK_VY_DOCDIR ${CMAKE_INSTALL_DOCDIR})
+set(CPACK_VY_MANDIR ${CMAKE_INSTALL_MANDIR})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
