@@ -16,7 +16,7 @@ release=(
   git                                      # the source archive, and the commit's time
   dpkg-dev file                            # the Debian package and its dependencies
   g++-mingw-w64-x86-64-posix               # vy.exe
-  zip wixl msitools uuid-runtime           # the Windows zip and installer
+  zip wixl msitools python3 libfaketime    # the Windows zip and installer (wixl's clock stopped)
 )
 tests=(
   libgtest-dev libgmock-dev googletest     # unit tests, here and for Windows

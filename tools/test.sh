@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up and runs every test, with warnings as errors: the suite in a
 # release build, vy.exe and its tests under Wine, the suite again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzzer for a
-# bounded time under both sanitizers.
+# AddressSanitizer and UndefinedBehaviorSanitizer, each fuzzer for a
+# bounded time under both sanitizers, then the release of the committed
+# HEAD, made twice to prove it reproducible, each artifact tried.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 fuzz_seconds=${VY_FUZZ_SECONDS:-60}
@@ -55,5 +56,8 @@ fi
   -print_final_stats=1 "$corpus/json"
 "$root/build-fuzz/command_line_fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 \
   -print_final_stats=1 "$corpus/command_line"
+
+step "the release: made twice from HEAD and compared, each artifact tried as its user would"
+bash "$root/tests/packages/release_test.sh" "$root"
 
 step "all tests passed"

@@ -6,7 +6,7 @@
 # uninstalled, leaving PATH byte for byte as it was and the user's files
 # where they were. Run as root, like the other Windows tests.
 #
-#   windows_packages_test.sh <vy-VERSION-windows-x86_64.zip> <vy-VERSION-x64.msi>
+#   windows_test.sh <vy-VERSION-windows-x86_64.zip> <vy-VERSION-x64.msi>
 set -uo pipefail
 if [[ -z ${VY_PACKAGES_TEST_BOUNDED:-} ]]; then
   VY_PACKAGES_TEST_BOUNDED=1 exec timeout -k 10 300 bash "$0" "$@"
@@ -91,23 +91,8 @@ ran() {  # the run's name, its expected status, standard output and standard err
   same_text "$(cat "$work/err"; echo x)" "$4x" "$1: standard error"
 }
 
-help_screen='NAME:
-   vy - are you rich or broke today?
-
-USAGE:
-   vy [global options] command [command options] [arguments...]
-
-COMMANDS:
-   get      
-   set      
-   buy, b   buy a crypto currency
-   sell, s  sell a crypto currency
-   reset    reset your wallet or profile
-   help, h  Shows a list of commands or help for one command
-
-GLOBAL OPTIONS:
-   --help, -h  show help
-'
+help_screen=$(cat "$source/tests/golden/help_screen.txt"; echo x)
+help_screen=${help_screen%x}
 
 msi_property() { msiinfo export "$msi" Property | sed -n "s/^$1\t//p" | tr -d '\r'; }
 version=$(msi_property ProductVersion)

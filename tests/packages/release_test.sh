@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Makes the release of a repository's HEAD twice and checks that it is
+# reproducible, then tries each artifact as its user would.
+#
+# The two runs of tools/release.sh start from two clones at different
+# paths, minutes apart, under different umasks, time zones and locales;
+# their dist/ folders must be identical, file for file and byte for byte.
+# On a mismatch the test shows what differs: with diffoscope where it is
+# installed, else with the archives' listings and the first differing
+# bytes.
+#
+#   release_test.sh <repository>
+set -uo pipefail
+repository=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+  echo "FAILED: $*"
+  failures=$((failures + 1))
+}
+
+first=$work/first/vy
+second=$work/second/a/longer/path/vy-elsewhere
+git clone -q "$repository" "$first"
+git clone -q "$repository" "$second"
+
+# Runs tools/release.sh in a clone under a umask and a few variables.
+release() {
+  local clone=$1 log=$2 mask=$3
+  shift 3
+  if ! (cd "$clone" && umask "$mask" && env "$@" timeout 30m bash tools/release.sh) >"$log" 2>&1; then
+    cat "$log"
+    echo "FAILED: tools/release.sh in $clone (umask $mask, $*)"
+    exit 1
+  fi
+}
+release "$first" "$work/first.log" 022 TZ=UTC LC_ALL=C.UTF-8
+# A time zone without tzdata: fourteen hours ahead of UTC.
+release "$second" "$work/second.log" 077 TZ=XYZ-14 LC_ALL=de_DE.UTF-8
+echo "--- dist/ of the first release"
+(cd "$first/dist" && ls -l && cat SHA256SUMS)
+
+# Lists what an archive holds, for showing how two differ.
+listing() {
+  case $1 in
+    *.deb) dpkg-deb -I "$1" && dpkg-deb -c "$1" ;;
+    *.tar.gz) tar -tvzf "$1" ;;
+    *.zip) unzip -Zl "$1" ;;
+    *.msi) msiinfo suminfo "$1" ;;
+  esac
+}
+names=$(cd "$first/dist" && ls)
+[[ $names == "$(cd "$second/dist" && ls)" ]] ||
+  fail "the two releases hold different files: $names / $(cd "$second/dist" && ls)"
+for name in $names; do
+  a=$first/dist/$name
+  b=$second/dist/$name
+  [[ -f $b ]] || continue
+  cmp -s "$a" "$b" && continue
+  fail "$name differs between the two releases"
+  if command -v diffoscope >/dev/null; then
+    diffoscope --text - "$a" "$b" | head -n 200
+  else
+    diff <(listing "$a" 2>&1) <(listing "$b" 2>&1) | head -n 60
+    cmp -l "$a" "$b" | head -n 20
+  fi
+done
+
+# The artifacts are tried by the tests of the commit they were made from.
+dist=$first/dist
+here=$first/tests/packages
+version=$(sed -n 's/^project(vy VERSION \([0-9.]*\) .*/\1/p' "$first/CMakeLists.txt")
+echo "--- the Debian package"
+timeout 5m bash "$here/deb_test.sh" "$dist/vy_${version}_amd64.deb" "$version" /usr --lintian ||
+  fail "the Debian package"
+echo "--- the Linux tarball"
+timeout 5m bash "$here/tarball_test.sh" "$dist/vy-$version-linux-x86_64.tar.gz" "$version" ||
+  fail "the Linux tarball"
+echo "--- the Windows zip and installer"
+timeout 10m bash "$here/windows_test.sh" "$dist/vy-$version-windows-x86_64.zip" \
+  "$dist/vy-$version-x64.msi" || fail "the Windows zip and installer"
+echo "--- the source tarball"
+timeout 5m bash "$here/source_test.sh" "$dist/vy-$version.tar.gz" "$version" ||
+  fail "the source tarball"
+
+if ((failures > 0)); then
+  echo "$failures failed"
+  exit 1
+fi
+echo "the release is reproducible and every artifact passed"

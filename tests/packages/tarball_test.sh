@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Checks the Linux tarball as a user meets it: what it unpacks to, with
+# which modes and owners, and the vy inside, run from there.
+#
+#   tarball_test.sh <tarball> <version>
+set -uo pipefail
+tarball=$1
+version=$2
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+  echo "FAILED: $*"
+  failures=$((failures + 1))
+}
+
+[[ $(basename "$tarball") == "vy-$version-linux-$(uname -m).tar.gz" ]] ||
+  fail "the tarball is named $(basename "$tarball")"
+top=vy-$version
+members=$(tar -tvzf "$tarball" | awk '{ print $1, $2, $6 }')
+expected="drwxr-xr-x 0/0 $top/
+-rw-r--r-- 0/0 $top/LICENSE
+-rw-r--r-- 0/0 $top/README.md
+-rw-r--r-- 0/0 $top/_vy
+-rwxr-xr-x 0/0 $top/vy
+-rw-r--r-- 0/0 $top/vy.1
+-rw-r--r-- 0/0 $top/vy.bash
+-rw-r--r-- 0/0 $top/vy.fish"
+[[ $members == "$expected" ]] || fail "the tarball holds:
+$members
+expected:
+$expected"
+
+tar -xzf "$tarball" -C "$work"
+unpacked=$work/$top
+mkdir "$work/home"
+HOME=$work/home "$unpacked/vy" --help >"$work/stdout" 2>"$work/stderr"
+status=$?
+[[ $status == 0 ]] || fail "the unpacked vy --help exited with $status"
+cmp -s "$work/stdout" "$here/../golden/help_screen.txt" ||
+  fail "the unpacked vy --help printed: $(cat "$work/stdout")"
+[[ ! -s $work/stderr ]] || fail "the unpacked vy --help wrote to standard error: $(cat "$work/stderr")"
+[[ $(file -b "$unpacked/vy") == *", stripped"* ]] || fail "vy is not stripped"
+
+# The README says to put the page and the README below /usr/local.
+grep -q /usr/local/share/doc/vy/README.md <(MANWIDTH=200 man -l "$unpacked/vy.1" 2>/dev/null) ||
+  fail "the page does not name /usr/local/share/doc/vy/README.md"
+for shell_file in vy.bash _vy vy.fish; do
+  grep -q '^# .* completion for vy' "$unpacked/$shell_file" || fail "$shell_file is no completion"
+done
+
+if ((failures > 0)); then
+  echo "$failures failed"
+  exit 1
+fi
+echo "all tarball checks passed"
