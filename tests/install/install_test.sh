@@ -9,13 +9,7 @@ set -uo pipefail
 build=$1
 source=$2
 hardened=${3:-}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAILED: $*"
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/../checks.sh"
 
 prefix=/usr/local
 stage=$work/stage
@@ -45,13 +39,7 @@ cmp -s "$root/share/doc/vy/README.md" "$source/README.md" || fail "README.md dif
 cmp -s "$root/share/doc/vy/LICENSE" "$source/LICENSE" || fail "LICENSE differs from the source's"
 
 # --- the installed vy
-mkdir "$work/home"
-HOME=$work/home "$root/bin/vy" --help >"$work/stdout" 2>"$work/stderr"
-status=$?
-[[ $status == 0 ]] || fail "installed vy --help exited with $status"
-cmp -s "$work/stdout" "$source/tests/golden/help_screen.txt" || fail "installed vy --help printed:
-$(cat "$work/stdout")"
-[[ ! -s $work/stderr ]] || fail "installed vy --help wrote to standard error: $(cat "$work/stderr")"
+expect_help_screen "the installed vy" "$root/bin/vy"
 
 # --- the manual page
 page=$root/share/man/man1/vy.1
@@ -279,8 +267,4 @@ if [[ $hardened == --hardened ]]; then
     fail "vy calls no fortified functions"
 fi
 
-if ((failures > 0)); then
-  echo "$failures failed"
-  exit 1
-fi
-echo "all install checks passed"
+finish "all install checks passed"

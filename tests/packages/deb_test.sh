@@ -10,14 +10,7 @@ package=$1
 version=$2
 prefix=$3
 lintian=${4:-}
-here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAILED: $*"
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/../checks.sh"
 
 architecture=$(dpkg --print-architecture)
 [[ $(basename "$package") == "vy_${version}_${architecture}.deb" ]] ||
@@ -64,13 +57,7 @@ binary=$installed/bin/vy
 [[ $(file -b "$binary") == *", stripped"* ]] || fail "vy is not stripped: $(file -b "$binary")"
 [[ -z $(readelf -p .comment "$binary" 2>/dev/null) ]] || fail "vy keeps the compiler's .comment"
 
-mkdir "$work/home"
-HOME=$work/home "$binary" --help >"$work/stdout" 2>"$work/stderr"
-status=$?
-[[ $status == 0 ]] || fail "the packaged vy --help exited with $status"
-cmp -s "$work/stdout" "$here/../golden/help_screen.txt" ||
-  fail "the packaged vy --help printed: $(cat "$work/stdout")"
-[[ ! -s $work/stderr ]] || fail "the packaged vy --help wrote to standard error: $(cat "$work/stderr")"
+expect_help_screen "the packaged vy" "$binary"
 
 # Debian's documentation: the page and the changelog gzipped without a
 # name or time, the licence in the machine-readable copyright format.
@@ -97,8 +84,4 @@ if [[ $lintian == --lintian ]]; then
   [[ $status == 0 ]] || fail "lintian found an error or a warning (status $status)"
 fi
 
-if ((failures > 0)); then
-  echo "$failures failed"
-  exit 1
-fi
-echo "all package checks passed"
+finish "all package checks passed"

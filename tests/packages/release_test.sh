@@ -12,13 +12,7 @@
 #   release_test.sh <repository>
 set -uo pipefail
 repository=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAILED: $*"
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/../checks.sh"
 
 first=$work/first/vy
 second=$work/second/a/longer/path/vy-elsewhere
@@ -84,8 +78,4 @@ echo "--- the source tarball"
 timeout 5m bash "$here/source_test.sh" "$dist/vy-$version.tar.gz" "$version" ||
   fail "the source tarball"
 
-if ((failures > 0)); then
-  echo "$failures failed"
-  exit 1
-fi
-echo "the release is reproducible and every artifact passed"
+finish "the release is reproducible and every artifact passed"

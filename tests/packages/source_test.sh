@@ -7,14 +7,7 @@
 set -uo pipefail
 tarball=$1
 version=$2
-here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAILED: $*"
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/../checks.sh"
 
 [[ $(basename "$tarball") == "vy-$version.tar.gz" ]] || fail "the tarball is named $(basename "$tarball")"
 tops=$(tar -tzf "$tarball" | cut -d/ -f1 | sort -u)
@@ -25,19 +18,15 @@ source=$work/vy-$version
 epoch=$(cat "$source/packaging/source_date_epoch")
 [[ $epoch =~ ^[0-9]+$ ]] || fail "the tarball carries no commit time: $epoch"
 # Every member carries that time.
-newest=$(TZ=UTC tar -tvzf "$tarball" --full-time | awk '{ print $4 "T" $5 }' | sort -u)
-[[ $newest == "$(TZ=UTC date -d "@$epoch" +%FT%T)" ]] ||
-  fail "member times: $newest, commit time: $(TZ=UTC date -d "@$epoch" +%FT%T)"
+times=$(TZ=UTC tar -tvzf "$tarball" --full-time | awk '{ print $4 "T" $5 }' | sort -u)
+[[ $times == "$(TZ=UTC date -d "@$epoch" +%FT%T)" ]] ||
+  fail "member times: $times, commit time: $(TZ=UTC date -d "@$epoch" +%FT%T)"
 
 mkdir "$work/home"
 (cd "$source" && HOME=$work/home bash tools/run.sh --help) >"$work/stdout" 2>"$work/stderr"
 status=$?
 [[ $status == 0 ]] || fail "tools/run.sh --help exited with $status: $(tail -n 20 "$work/stderr")"
-cmp -s "$work/stdout" "$here/../golden/help_screen.txt" ||
+cmp -s "$work/stdout" "$help_screen_file" ||
   fail "tools/run.sh --help printed: $(cat "$work/stdout")"
 
-if ((failures > 0)); then
-  echo "$failures failed"
-  exit 1
-fi
-echo "all source tarball checks passed"
+finish "all source tarball checks passed"

@@ -6,14 +6,7 @@
 set -uo pipefail
 tarball=$1
 version=$2
-here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAILED: $*"
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/../checks.sh"
 
 [[ $(basename "$tarball") == "vy-$version-linux-$(uname -m).tar.gz" ]] ||
   fail "the tarball is named $(basename "$tarball")"
@@ -34,13 +27,7 @@ $expected"
 
 tar -xzf "$tarball" -C "$work"
 unpacked=$work/$top
-mkdir "$work/home"
-HOME=$work/home "$unpacked/vy" --help >"$work/stdout" 2>"$work/stderr"
-status=$?
-[[ $status == 0 ]] || fail "the unpacked vy --help exited with $status"
-cmp -s "$work/stdout" "$here/../golden/help_screen.txt" ||
-  fail "the unpacked vy --help printed: $(cat "$work/stdout")"
-[[ ! -s $work/stderr ]] || fail "the unpacked vy --help wrote to standard error: $(cat "$work/stderr")"
+expect_help_screen "the unpacked vy" "$unpacked/vy"
 [[ $(file -b "$unpacked/vy") == *", stripped"* ]] || fail "vy is not stripped"
 
 # The README says to put the page and the README below /usr/local.
@@ -50,8 +37,4 @@ for shell_file in vy.bash _vy vy.fish; do
   grep -q '^# .* completion for vy' "$unpacked/$shell_file" || fail "$shell_file is no completion"
 done
 
-if ((failures > 0)); then
-  echo "$failures failed"
-  exit 1
-fi
-echo "all tarball checks passed"
+finish "all tarball checks passed"

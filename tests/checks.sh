@@ -1,0 +1,40 @@
+# What the shell tests of what a user installs share; sourced at their
+# start. It gives them a temporary folder, $work, removed when they end;
+# fail, which notes a failure and goes on, so that one run shows every
+# fault; expect_help_screen; and finish, which ends the run.
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+  echo "FAILED: $*"
+  failures=$((failures + 1))
+}
+
+# What `vy --help` prints.
+help_screen_file=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/golden/help_screen.txt
+
+# Runs a vy in a home of its own with --help, and checks that it prints
+# the root help screen and nothing else.
+#   expect_help_screen <what it is> <vy>
+expect_help_screen() {
+  local what=$1 binary=$2 status
+  mkdir -p "$work/help-home"
+  HOME=$work/help-home "$binary" --help >"$work/help-stdout" 2>"$work/help-stderr"
+  status=$?
+  [[ $status == 0 ]] || fail "$what --help exited with $status"
+  cmp -s "$work/help-stdout" "$help_screen_file" ||
+    fail "$what --help printed: $(cat "$work/help-stdout")"
+  [[ ! -s $work/help-stderr ]] ||
+    fail "$what --help wrote to standard error: $(cat "$work/help-stderr")"
+}
+
+# Ends the run: status 1 after any failure, else 0 with the given line.
+finish() {
+  if ((failures > 0)); then
+    echo "$failures failed"
+    exit 1
+  fi
+  echo "$1"
+  exit 0
+}
