@@ -18,5 +18,8 @@ if [[ $(id -u) -ne 0 ]]; then sudo="sudo"; fi
 if ((${#missing[@]} > 0)); then
   echo "Installing: ${missing[*]}"
   $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # The packages downloaded for this install are deleted once it is done,
+  # as apt itself does; apt-get would keep them in its cache.
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
+    -o APT::Keep-Downloaded-Packages=false "${missing[@]}"
 fi
