@@ -1,21 +1,15 @@
 #include "base/printable.h"
 
-#include <algorithm>
-#include <iterator>
+#include "base/code_point_runs.h"
 
 namespace vy {
 namespace {
-
-struct Range {
-  char32_t first;
-  char32_t last;
-};
 
 // The printable code points from U+0080 up, as closed ranges in ascending
 // order, derived from the general categories of the Unicode Character
 // Database 14.0. Below U+0080 the rule is simple enough to write out.
 // clang-format off
-constexpr Range kPrintableRanges[] = {
+constexpr CodePointRun kPrintableRanges[] = {
     {0xA1, 0xAC}, {0xAE, 0x377}, {0x37A, 0x37F}, {0x384, 0x38A}, {0x38C, 0x38C}, {0x38E, 0x3A1},
     {0x3A3, 0x52F}, {0x531, 0x556}, {0x559, 0x58A}, {0x58D, 0x58F}, {0x591, 0x5C7}, {0x5D0, 0x5EA},
     {0x5EF, 0x5F4}, {0x606, 0x61B}, {0x61D, 0x6DC}, {0x6DE, 0x70D}, {0x710, 0x74A}, {0x74D, 0x7B1},
@@ -170,17 +164,13 @@ constexpr Range kPrintableRanges[] = {
     {0x2CEB0, 0x2EBE0}, {0x2F800, 0x2FA1D}, {0x30000, 0x3134A}, {0xE0100, 0xE01EF},
 };
 // clang-format on
+static_assert(IsSearchableRunTable(kPrintableRanges));
 
 }  // namespace
 
 bool IsPrintable(char32_t code_point) {
   if (code_point < 0x80) return code_point >= 0x20 && code_point < 0x7F;
-  // The first range that does not end before the code point is the only one
-  // that can hold it.
-  const Range* found =
-      std::lower_bound(std::begin(kPrintableRanges), std::end(kPrintableRanges), code_point,
-                       [](const Range& range, char32_t point) { return range.last < point; });
-  return found != std::end(kPrintableRanges) && found->first <= code_point;
+  return FindRun(kPrintableRanges, code_point) != nullptr;
 }
 
 }  // namespace vy

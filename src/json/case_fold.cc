@@ -1,31 +1,17 @@
 #include "json/case_fold.h"
 
-#include <algorithm>
-#include <cstdint>
-#include <iterator>
-
+#include "base/code_point_runs.h"
 #include "base/utf8.h"
 
 namespace vy::json {
 namespace {
-
-// A run of code points that fold by the same distance: every `stride`-th
-// code point from `first` to `last` folds to itself plus `delta`. Most
-// scripts alternate capital and small letters, which makes runs of stride
-// 2; whole alphabets make runs of stride 1.
-struct FoldRun {
-  char32_t first;
-  char32_t last;
-  int32_t delta;
-  uint8_t stride;
-};
 
 // The simple (one character to one character) case foldings of Unicode 14,
 // status C and S, as runs sorted by code point, none overlapping. Every
 // target folds to itself, so two characters are equal ignoring case
 // exactly when their folds are equal.
 // clang-format off
-constexpr FoldRun kFoldRuns[] = {
+constexpr CodePointRun kFoldRuns[] = {
     {0x0041, 0x005A, 32, 1}, {0x00B5, 0x00B5, 775, 1}, {0x00C0, 0x00D6, 32, 1},
     {0x00D8, 0x00DE, 32, 1}, {0x0100, 0x012E, 1, 2}, {0x0132, 0x0136, 1, 2}, {0x0139, 0x0147, 1, 2},
     {0x014A, 0x0176, 1, 2}, {0x0178, 0x0178, -121, 1}, {0x0179, 0x017D, 1, 2},
@@ -94,6 +80,7 @@ constexpr FoldRun kFoldRuns[] = {
     {0x16E40, 0x16E5F, 32, 1}, {0x1E900, 0x1E921, 34, 1},
 };
 // clang-format on
+static_assert(IsSearchableRunTable(kFoldRuns));
 
 }  // namespace
 
@@ -101,13 +88,7 @@ char32_t SimpleFold(char32_t code_point) {
   if (code_point < 0x80) {
     return code_point >= 'A' && code_point <= 'Z' ? code_point + ('a' - 'A') : code_point;
   }
-  const auto* run = std::upper_bound(
-      std::begin(kFoldRuns), std::end(kFoldRuns), code_point,
-      [](char32_t value, const FoldRun& candidate) { return value < candidate.first; });
-  if (run == std::begin(kFoldRuns)) return code_point;
-  --run;
-  if (code_point > run->last || (code_point - run->first) % run->stride != 0) return code_point;
-  return static_cast<char32_t>(static_cast<int32_t>(code_point) + run->delta);
+  return MapByRuns(kFoldRuns, code_point);
 }
 
 bool EqualFold(std::string_view a, std::string_view b) {
