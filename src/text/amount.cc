@@ -1,12 +1,10 @@
 #include "text/amount.h"
 
-#include <algorithm>
 #include <charconv>
-#include <cmath>
-#include <cstdint>
 #include <limits>
 #include <string>
 
+#include "base/nearest_double.h"
 #include "base/quote.h"
 
 namespace vy::text {
@@ -123,33 +121,8 @@ bool ReadWord(std::string_view text, double* value) {
   return false;
 }
 
-// Where a number's first significant digit stands, as a power of ten (of
-// two for the hex form): positive for a magnitude far above one, negative
-// far below. `digits` holds neither sign nor "0x", and has a significant
-// digit. Exponents beyond any double saturate.
-int64_t RoughMagnitude(std::string_view digits, bool hex) {
-  const size_t marker = digits.find_first_of(hex ? "pP" : "eE");
-  const std::string_view mantissa = digits.substr(0, marker);
-  const size_t point = std::min(mantissa.find('.'), mantissa.size());
-  const size_t first = mantissa.find_first_not_of("0.");
-  int64_t position = first < point ? static_cast<int64_t>(point - first)
-                                   : -static_cast<int64_t>(first - point - 1);
-  if (hex) position *= 4;
-  int64_t exponent = 0;
-  if (marker != std::string_view::npos) {
-    std::string_view rest = digits.substr(marker + 1);
-    const bool negative = !rest.empty() && rest[0] == '-';
-    if (!rest.empty() && (rest[0] == '-' || rest[0] == '+')) rest.remove_prefix(1);
-    for (char c : rest) exponent = std::min<int64_t>(exponent * 10 + (c - '0'), 1'000'000'000);
-    if (negative) exponent = -exponent;
-  }
-  return position + exponent;
-}
-
-// The nearest double to a checked, clean number text, read the same way in
-// every locale and on every system: std::from_chars rounds correctly in
-// both forms. A magnitude too small to represent reads as zero. Returns why
-// the text is refused, or null.
+// The nearest double to a checked, clean number text. Returns why the
+// text is refused, or null.
 const char* ReadCleanNumber(std::string_view clean, double* value) {
   bool negative = false;
   if (!clean.empty() && (clean[0] == '+' || clean[0] == '-')) {
@@ -159,16 +132,10 @@ const char* ReadCleanNumber(std::string_view clean, double* value) {
   const bool hex = clean.size() >= 2 && clean[0] == '0' && (clean[1] == 'x' || clean[1] == 'X');
   if (hex) clean.remove_prefix(2);
   double magnitude = 0;
-  const auto [end, error] =
-      std::from_chars(clean.data(), clean.data() + clean.size(), magnitude,
-                      hex ? std::chars_format::hex : std::chars_format::general);
-  if (end != clean.data() + clean.size()) return "not a number";
-  if (error == std::errc::result_out_of_range) {
-    if (RoughMagnitude(clean, hex) > 0) return "out of range";
-    magnitude = 0;
-  } else if (error != std::errc()) {
-    return "not a number";
-  }
+  const NumberReading reading = ReadNearestDouble(
+      clean, hex ? std::chars_format::hex : std::chars_format::general, &magnitude);
+  if (reading == NumberReading::kOutOfRange) return "out of range";
+  if (reading == NumberReading::kNotANumber) return "not a number";
   *value = negative ? -magnitude : magnitude;
   return nullptr;
 }
