@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "json/reader.h"
+#include "json/syntax_checker.h"
 #include "json/writer.h"
 
 namespace {

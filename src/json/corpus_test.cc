@@ -10,6 +10,7 @@
 
 #include "gtest/gtest.h"
 #include "json/reader.h"
+#include "json/syntax_checker.h"
 
 namespace vy::json {
 namespace {

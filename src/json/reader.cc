@@ -8,6 +8,7 @@
 #include "base/quote.h"
 #include "json/case_fold.h"
 #include "json/number_text.h"
+#include "json/syntax_checker.h"
 #include "json/value_cursor.h"
 
 namespace vy::json {

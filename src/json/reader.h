@@ -8,12 +8,6 @@
 
 namespace vy::json {
 
-// Checks that `text` is exactly one JSON value with optional whitespace
-// around it. Returns the syntax error ("unexpected end of JSON input" or
-// "invalid character 'x' ...") or success. Never recurses on nesting, so
-// any depth is safe on any thread's stack.
-Error CheckSyntax(std::string_view text);
-
 // Decodes `text` into the variables that `record` is bound to. The whole
 // text is checked first; a syntax error changes nothing. Members overwrite
 // the fields they name (exact key first, then ignoring case); other fields

@@ -1,12 +1,12 @@
-// CheckSyntax (declared in json/reader.h): a byte-at-a-time state machine
-// whose only memory of nesting is a stack of container kinds, so that no
-// text, however deep, can exhaust the call stack.
+// A byte-at-a-time state machine whose only memory of nesting is a stack of
+// container kinds, so that no text, however deep, can exhaust the call stack.
+
+#include "json/syntax_checker.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "json/reader.h"
 #include "json/syntax_error.h"
 
 namespace vy::json {

@@ -1,3 +1,5 @@
+#include "json/syntax_checker.h"
+
 #include <pthread.h>
 
 #include <string>
