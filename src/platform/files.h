@@ -59,7 +59,8 @@ Error ReplaceFile(const DirectoryLock& lock, const std::string& path, std::strin
 // the file operations that follow report it.
 Error CreateDirectoryIfMissing(const std::string& path, unsigned mode);
 
-// The directory part of a path: everything before the last "/".
+// The directory part of a path: everything before the last "/", which is
+// "/" for a file at the root and "." for a path without one.
 std::string DirectoryOf(const std::string& path);
 
 }  // namespace vy::platform

@@ -2,8 +2,6 @@
 
 #include <atomic>
 
-#include "platform/files.h"
-
 namespace vy::platform {
 namespace {
 
@@ -14,13 +12,6 @@ constexpr std::string_view kTemporaryMarker = ".tmp-";
 std::string BaseNameOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string DirectoryOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
 }
 
 std::string TemporaryName(const std::string& target, unsigned long process, long nanoseconds) {
