@@ -8,47 +8,48 @@
 namespace vy {
 namespace {
 
-void AppendHex(std::string& out, char marker, uint32_t value, int digits) {
+void AppendHex(char marker, uint32_t value, int digits, std::string* out) {
   static constexpr char kHexDigits[] = "0123456789abcdef";
-  out += '\\';
-  out += marker;
-  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
-    out += kHexDigits[(value >> shift) & 0xF];
+  out->push_back('\\');
+  out->push_back(marker);
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) {
+    out->push_back(kHexDigits[(value >> shift) & 0xF]);
+  }
 }
 
 // The escape for a character that does not show as itself.
-void AppendEscaped(std::string& out, char32_t code_point) {
+void AppendEscaped(char32_t code_point, std::string* out) {
   switch (code_point) {
     case '\a':
-      out += "\\a";
+      out->append("\\a");
       return;
     case '\b':
-      out += "\\b";
+      out->append("\\b");
       return;
     case '\f':
-      out += "\\f";
+      out->append("\\f");
       return;
     case '\n':
-      out += "\\n";
+      out->append("\\n");
       return;
     case '\r':
-      out += "\\r";
+      out->append("\\r");
       return;
     case '\t':
-      out += "\\t";
+      out->append("\\t");
       return;
     case '\v':
-      out += "\\v";
+      out->append("\\v");
       return;
     default:
       break;
   }
   if (code_point < 0x20 || code_point == 0x7F) {
-    AppendHex(out, 'x', code_point, 2);
+    AppendHex('x', code_point, 2, out);
   } else if (code_point < 0x10000) {
-    AppendHex(out, 'u', code_point, 4);
+    AppendHex('u', code_point, 4, out);
   } else {
-    AppendHex(out, 'U', code_point, 8);
+    AppendHex('U', code_point, 8, out);
   }
 }
 
@@ -61,14 +62,14 @@ std::string Quote(std::string_view text, char quote) {
     const char32_t code_point = decoded.code_point;
     if (!decoded.valid()) {
       // Each byte of a bad sequence on its own, so that none is lost.
-      AppendHex(out, 'x', static_cast<uint8_t>(text[0]), 2);
+      AppendHex('x', static_cast<uint8_t>(text[0]), 2, &out);
     } else if (code_point == static_cast<unsigned char>(quote) || code_point == '\\') {
       out += '\\';
       out += static_cast<char>(code_point);
     } else if (IsPrintable(code_point)) {
       out.append(text.substr(0, decoded.length));
     } else {
-      AppendEscaped(out, code_point);
+      AppendEscaped(code_point, &out);
     }
     text.remove_prefix(decoded.length);
   }
