@@ -58,8 +58,7 @@ void ReplaceActions(std::vector<vy::cli::Command>& commands) {
 const vy::cli::Application& Application() {
   static const vy::cli::Application* const application = [] {
     static vy::store::Profile profile;
-    auto* built = new vy::cli::Application(
-        vy::app::BuildApplication(&profile, "/nonexistent/vy/wallet.json"));
+    auto* built = new vy::cli::Application(vy::app::BuildApplication(&profile));
     Check(static_cast<bool>(built->action), "the top level has an action");
     built->action = [](const vy::cli::Context& context) {
       ActionCalls().push_back(context.Arguments());

@@ -19,7 +19,7 @@ cli::Action OnProfile(store::Profile* profile, ProfileCommand command) {
 
 }  // namespace
 
-cli::Application BuildApplication(store::Profile* profile, const std::string& walletURL) {
+cli::Application BuildApplication(store::Profile* profile) {
   cli::Command get_command{
       .name = "get",
       .subcommands = {
@@ -52,8 +52,8 @@ cli::Application BuildApplication(store::Profile* profile, const std::string& wa
       .usage = "buy a crypto currency",
       .options = {"set"},
       .action =
-          [walletURL](const cli::Context& context) {
-            return commands::Buy(context.Arguments(), context.Option("set"), walletURL);
+          [](const cli::Context& context) {
+            return commands::Buy(context.Arguments(), context.Option("set"));
           }};
   cli::Command sell_command{
       .name = "sell",
@@ -61,8 +61,8 @@ cli::Application BuildApplication(store::Profile* profile, const std::string& wa
       .usage = "sell a crypto currency",
       .options = {"all"},
       .action =
-          [walletURL](const cli::Context& context) {
-            return commands::Sell(context.Arguments(), context.Option("all"), walletURL);
+          [](const cli::Context& context) {
+            return commands::Sell(context.Arguments(), context.Option("all"));
           }};
   cli::Command reset_command{
       .name = "reset",

@@ -1,17 +1,15 @@
 #ifndef VY_APP_COMMAND_TABLE_H_
 #define VY_APP_COMMAND_TABLE_H_
 
-#include <string>
-
 #include "cli/command.h"
 #include "store/profile.h"
 
 namespace vy::app {
 
 // The whole tree of commands and options, in the order of the help screens,
-// with each action bound to the run's profile and the wallet file's path.
-// `profile` must outlive the application record.
-cli::Application BuildApplication(store::Profile* profile, const std::string& walletURL);
+// with each action bound to the run's profile. `profile` must outlive the
+// application record.
+cli::Application BuildApplication(store::Profile* profile);
 
 }  // namespace vy::app
 

@@ -21,18 +21,16 @@ void EndOnFailure(const Error& error) {
 }  // namespace
 
 int Main(const std::vector<std::string>& arguments) {
-  std::string profileURL;
-  EndOnFailure(store::GetFileUrl("profile", &profileURL));
-  profile.FileUrl = profileURL;
+  std::string profile_path;
+  EndOnFailure(store::GetFileUrl("profile", &profile_path));
+  profile.FileUrl = profile_path;
   EndOnFailure(profile.GetFromJsonFile());
-  if (profile.FileUrl != profileURL) {
+  if (profile.FileUrl != profile_path) {
     // A failed repair is retried on the next start; this run goes on.
     (void)profile.RestoreFileUrl();
   }
-  std::string walletURL;
-  EndOnFailure(store::GetFileUrl("wallet", &walletURL));
 
-  const cli::Application application = BuildApplication(&profile, walletURL);
+  const cli::Application application = BuildApplication(&profile);
   const cli::Outcome outcome = cli::Run(application, arguments, platform::WriteStandardOutput);
   switch (outcome.ending) {
     case cli::Outcome::Ending::kSuccess:

@@ -9,14 +9,14 @@
 namespace vy::commands {
 
 // `buy AMOUNT CODE`: adds AMOUNT to the holding of CODE (upper-cased), or
-// with `set` makes it the holding, writes the wallet to `walletURL` and
-// prints the holding before and after. Nothing is printed, and the file
-// keeps its text, unless the new wallet was written.
-Error Buy(const std::vector<std::string>& arguments, bool set, const std::string& walletURL);
+// with `set` makes it the holding, saves the wallet file and prints the
+// holding before and after. Nothing is printed, and the file keeps its
+// text, unless the new wallet was written.
+Error Buy(const std::vector<std::string>& arguments, bool set);
 
 // `sell AMOUNT CODE`, or `sell --all CODE`: takes AMOUNT off the holding,
 // which must cover it, or with `all` removes the holding; then as `Buy`.
-Error Sell(const std::vector<std::string>& arguments, bool all, const std::string& walletURL);
+Error Sell(const std::vector<std::string>& arguments, bool all);
 
 }  // namespace vy::commands
 

@@ -1,6 +1,7 @@
 #include "store/wallet.h"
 
 #include <string>
+#include <string_view>
 
 #include "json/reader.h"
 #include "json/writer.h"
@@ -12,9 +13,33 @@ namespace {
 
 constexpr unsigned kWalletMode = 0644;
 
-}  // namespace
+// The wallet file's text for an empty wallet.
+constexpr char kEmptyWalletText[] = "{}";
 
-const char kEmptyWalletText[] = "{}";
+Error WriteWalletFile(const platform::DirectoryLock& lock, const std::string& path,
+                      std::string_view text) {
+  return platform::ReplaceFile(lock, path, text, kWalletMode);
+}
+
+// Loads the file at `path` over `holdings`, creating it under `lock` when
+// it is missing.
+Error LoadUnderLock(const platform::DirectoryLock& lock, const std::string& path,
+                    json::NumberMap* holdings) {
+  std::string text;
+  bool missing = false;
+  if (Error error = platform::ReadWholeFile(path, &text, &missing); !error.ok()) {
+    if (!missing) return error;
+    // Under the lock the file is still missing, so "{}" overwrites no
+    // purchase made meanwhile. A failed write shows up as the failed read
+    // that follows, which names the wallet path.
+    (void)WriteWalletFile(lock, path, kEmptyWalletText);
+    holdings->clear();
+    if (Error read = platform::ReadWholeFile(path, &text); !read.ok()) return read;
+  }
+  return json::Read(text, holdings);
+}
+
+}  // namespace
 
 Error Wallet::GetFromJsonFile() {
   std::string path;
@@ -27,13 +52,7 @@ Error Wallet::GetFromJsonFile() {
   // The lock is taken only when there is a file to create, so that reading
   // never waits for another run.
   const platform::DirectoryLock lock(platform::DirectoryOf(path));
-  return Load(path, lock);
-}
-
-Error Wallet::GetFromJsonFile(const platform::DirectoryLock& lock) {
-  std::string path;
-  if (Error error = GetFileUrl("wallet", &path); !error.ok()) return error;
-  return Load(path, lock);
+  return LoadUnderLock(lock, path, &holdings);
 }
 
 Error Wallet::PeekFromJsonFile() {
@@ -44,32 +63,23 @@ Error Wallet::PeekFromJsonFile() {
   return json::Read(text, &holdings);
 }
 
-Error Wallet::Load(const std::string& path, const platform::DirectoryLock& lock) {
-  std::string text;
-  bool missing = false;
-  if (Error error = platform::ReadWholeFile(path, &text, &missing); !error.ok()) {
-    if (!missing) return error;
-    // Under the lock the file is still missing, so "{}" overwrites no
-    // purchase made meanwhile. A failed write shows up as the failed read
-    // that follows, which names the wallet path.
-    (void)platform::ReplaceFile(lock, path, kEmptyWalletText, kWalletMode);
-    holdings.clear();
-    if (Error read = platform::ReadWholeFile(path, &text); !read.ok()) return read;
-  }
-  return json::Read(text, &holdings);
-}
-
-Error Wallet::WriteTo(const platform::DirectoryLock& lock, const std::string& path) const {
+Error Wallet::ChangeAndSave(const std::function<Error(json::NumberMap& holdings)>& change) {
+  std::string path;
+  if (Error error = GetFileUrl("wallet", &path); !error.ok()) return error;
+  const platform::DirectoryLock lock(platform::DirectoryOf(path));
+  holdings.clear();
+  if (Error error = LoadUnderLock(lock, path, &holdings); !error.ok()) return error;
+  if (Error error = change(holdings); !error.ok()) return error;
   std::string text;
   if (Error error = json::Write(holdings, &text); !error.ok()) return error;
-  return platform::ReplaceFile(lock, path, text, kWalletMode);
+  return WriteWalletFile(lock, path, text);
 }
 
 Error Wallet::Reset() const {
   std::string path;
   if (Error error = GetFileUrl("wallet", &path); !error.ok()) return error;
   const platform::DirectoryLock lock(platform::DirectoryOf(path));
-  return platform::ReplaceFile(lock, path, kEmptyWalletText, kWalletMode);
+  return WriteWalletFile(lock, path, kEmptyWalletText);
 }
 
 }  // namespace vy::store

@@ -1,16 +1,17 @@
 #ifndef VY_STORE_WALLET_H_
 #define VY_STORE_WALLET_H_
 
-#include <string>
+#include <functional>
 
 #include "base/error.h"
 #include "json/record.h"
-#include "platform/files.h"
 
 namespace vy::store {
 
 // The amount held per currency code, keys exactly as given. Each command
-// that needs the holdings loads a new wallet and drops it when it ends.
+// that needs the holdings makes a new wallet and drops it when it ends.
+// Every method finds the wallet file itself, "<home>/vy/wallet.json", and
+// fails as GetFileUrl does when there is no home directory.
 // Not thread-safe.
 struct Wallet {
   json::NumberMap holdings;
@@ -20,28 +21,25 @@ struct Wallet {
   // data-directory lock; a file that exists but cannot be read is returned
   // as an error and left alone.
   Error GetFromJsonFile();
-  // The same, for a caller that holds the data-directory lock already.
-  Error GetFromJsonFile(const platform::DirectoryLock& lock);
   // Fills the wallet from the wallet file and only reads it: a missing file
   // is an error here and is not created.
   Error PeekFromJsonFile();
 
-  // Writes every entry, keys in byte order, over the file at `path`. An
-  // amount that is NaN or infinite fails before anything is written.
-  // REQUIRES: `lock` is taken on the directory of `path`.
-  Error WriteTo(const platform::DirectoryLock& lock, const std::string& path) const;
+  // Takes the data-directory lock, loads the wallet file afresh in place of
+  // what this wallet held (a missing file is created as GetFromJsonFile
+  // creates it), hands the holdings to `change` and writes every entry
+  // back, keys in byte order. The lock is held from the load to the write,
+  // so that runs at the same moment never lose each other's changes.
+  // Returns the first failure of the load, of `change` (then nothing is
+  // written), of the encoding (an amount that is NaN or infinite; nothing
+  // is written) or of the write. The wallet keeps what `change` made of it
+  // even when the save fails.
+  Error ChangeAndSave(const std::function<Error(json::NumberMap& holdings)>& change);
 
   // Replaces the wallet file with "{}" under the data-directory lock. The
   // wallet in memory stays.
   Error Reset() const;
-
- private:
-  // Loads the file at `path`, creating it under `lock` when it is missing.
-  Error Load(const std::string& path, const platform::DirectoryLock& lock);
 };
-
-// The wallet file's text for an empty wallet.
-extern const char kEmptyWalletText[];
 
 }  // namespace vy::store
 

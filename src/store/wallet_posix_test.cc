@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "platform/files.h"
 #include "platform/test_file_modes_posix.h"
 #include "platform/test_home.h"
 
@@ -24,9 +25,12 @@ TEST(WalletWriteTest, GivesANewWalletFileMode0644) {
   EXPECT_EQ(platform::Permissions(home.WalletPath()), 0644u);
 
   fs::remove(home.WalletPath());
-  wallet.holdings = {{"BTC", 1}};
-  const platform::DirectoryLock lock(home.DataDirectory());
-  ASSERT_TRUE(wallet.WriteTo(lock, home.WalletPath()).ok());
+  ASSERT_TRUE(wallet
+                  .ChangeAndSave([](json::NumberMap& holdings) {
+                    holdings["BTC"] = 1;
+                    return Error();
+                  })
+                  .ok());
   EXPECT_EQ(platform::Permissions(home.WalletPath()), 0644u);
 }
 
@@ -41,9 +45,7 @@ TEST(WalletLoadTest, NeverWritesAnEmptyWalletOverAPurchaseMadeWhileItWaited) {
     const platform::DirectoryLock lock(home.DataDirectory());
     (void)!write(locked[1], "x", 1);
     usleep(200 * 1000);
-    Wallet bought;
-    bought.holdings = {{"BTC", 1}};
-    _exit(bought.WriteTo(lock, home.WalletPath()).ok() ? 0 : 1);
+    _exit(platform::ReplaceFile(lock, home.WalletPath(), "{\"BTC\":1}", 0644).ok() ? 0 : 1);
   }
   char byte;
   ASSERT_EQ(read(locked[0], &byte, 1), 1);

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <limits>
+#include <thread>
 
 #include "platform/test_home.h"
 
@@ -54,20 +59,117 @@ TEST(WalletLoadTest, RefusesTextsThatAreNotAWalletAndLeavesTheFile) {
   }
 }
 
-TEST(WalletWriteTest, WritesKeysInByteOrderAndRefusesAmountsThatAreNotFinite) {
+// A change that puts `entries` into the holdings.
+std::function<Error(json::NumberMap&)> Setting(const json::NumberMap& entries) {
+  return [entries](json::NumberMap& holdings) {
+    for (const auto& [code, amount] : entries) holdings[code] = amount;
+    return Error();
+  };
+}
+
+TEST(WalletChangeAndSaveTest, WritesKeysInByteOrderAndRefusesAmountsThatAreNotFinite) {
   platform::TestHome home;
   home.MakeDataDirectory();
   Wallet wallet;
-  wallet.holdings = {{"btc", 1}, {"ETH", 2}, {"BTC", 0.5}, {"\xC3\x89TH", 1e21}};
-  const platform::DirectoryLock lock(home.DataDirectory());
-  ASSERT_TRUE(wallet.WriteTo(lock, home.WalletPath()).ok());
-  EXPECT_EQ(platform::TestHome::Read(home.WalletPath()),
-            "{\"BTC\":0.5,\"ETH\":2,\"btc\":1,\"\xC3\x89TH\":1e+21}");
+  ASSERT_TRUE(
+      wallet.ChangeAndSave(Setting({{"btc", 1}, {"ETH", 2}, {"BTC", 0.5}, {"\xC3\x89TH", 1e21}}))
+          .ok());
+  const std::string written = "{\"BTC\":0.5,\"ETH\":2,\"btc\":1,\"\xC3\x89TH\":1e+21}";
+  EXPECT_EQ(platform::TestHome::Read(home.WalletPath()), written);
 
-  wallet.holdings["DOGE"] = -std::numeric_limits<double>::infinity();
-  EXPECT_EQ(wallet.WriteTo(lock, home.WalletPath()).text(), "json: unsupported value: -Inf");
-  EXPECT_EQ(platform::TestHome::Read(home.WalletPath()),
-            "{\"BTC\":0.5,\"ETH\":2,\"btc\":1,\"\xC3\x89TH\":1e+21}");
+  const struct {
+    double amount;
+    const char* word;
+  } not_finite[] = {{-std::numeric_limits<double>::infinity(), "-Inf"},
+                    {std::numeric_limits<double>::infinity(), "+Inf"},
+                    {std::nan(""), "NaN"}};
+  for (const auto& row : not_finite) {
+    EXPECT_EQ(wallet.ChangeAndSave(Setting({{"DOGE", row.amount}})).text(),
+              std::string("json: unsupported value: ") + row.word);
+    EXPECT_EQ(platform::TestHome::Read(home.WalletPath()), written) << row.word;
+  }
+}
+
+TEST(WalletChangeAndSaveTest, ChangesTheFileAsItStandsAndWritesOnlyWhatSucceeded) {
+  const Error refused = Error::Failure("you do not have enough BTC to sell");
+  const struct {
+    const char* name;
+    const char* before;  // nullptr: no wallet file
+    std::function<Error(json::NumberMap&)> change;
+    std::string error;
+    const char* after;
+    json::NumberMap in_memory;
+  } cases[] = {
+      {"stale wallet in memory",
+       "{\"BTC\":1}",
+       Setting({{"ETH", 2}}),
+       "",
+       "{\"BTC\":1,\"ETH\":2}",
+       {{"BTC", 1}, {"ETH", 2}}},
+      {"null file", "null", Setting({{"BTC", 2}}), "", "{\"BTC\":2}", {{"BTC", 2}}},
+      // The file is created by the load, before the change can fail.
+      {"missing file, failed change",
+       nullptr,
+       [&](json::NumberMap&) { return refused; },
+       refused.text(),
+       "{}",
+       {}},
+      {"failed change",
+       "{\"BTC\":1}",
+       [&](json::NumberMap& holdings) {
+         holdings.erase("BTC");
+         return refused;
+       },
+       refused.text(),
+       "{\"BTC\":1}",
+       {}},
+      {"file that is not a wallet",
+       "{\"BTC\":",
+       [](json::NumberMap&) -> Error {
+         ADD_FAILURE() << "changed a wallet that could not be read";
+         return Error();
+       },
+       "unexpected end of JSON input",
+       "{\"BTC\":",
+       {}},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    platform::TestHome home;
+    home.MakeDataDirectory();
+    if (test.before != nullptr) platform::TestHome::Write(home.WalletPath(), test.before);
+    Wallet wallet;
+    wallet.holdings = {{"OLD", 5}};
+    EXPECT_EQ(wallet.ChangeAndSave(test.change).text(), test.error);
+    EXPECT_EQ(platform::TestHome::Read(home.WalletPath()), test.after);
+    EXPECT_EQ(wallet.holdings, test.in_memory);
+  }
+}
+
+// The lock does the same between threads as between runs.
+TEST(WalletChangeAndSaveTest, ConcurrentChangesNeverLoseEachOther) {
+  platform::TestHome home;
+  home.MakeDataDirectory();
+  platform::TestHome::Write(home.WalletPath(), "{\"BTC\":1}");
+  std::promise<void> loaded;
+  std::thread other_run([&] {
+    Wallet wallet;
+    EXPECT_TRUE(wallet
+                    .ChangeAndSave([&](json::NumberMap& holdings) {
+                      loaded.set_value();
+                      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                      holdings["BTC"] += 1;
+                      return Error();
+                    })
+                    .ok());
+  });
+  loaded.get_future().wait();
+  Wallet wallet;
+  const Error error = wallet.ChangeAndSave(Setting({{"ETH", 2}}));
+  other_run.join();
+  EXPECT_TRUE(error.ok()) << error.text();
+  EXPECT_EQ(wallet.holdings, (json::NumberMap{{"BTC", 2}, {"ETH", 2}}));
+  EXPECT_EQ(platform::TestHome::Read(home.WalletPath()), "{\"BTC\":2,\"ETH\":2}");
 }
 
 TEST(WalletResetTest, EmptiesTheFileAndLeavesTheWalletInMemory) {

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+// windows.h names its own ReplaceFile through a macro; ours is meant here.
+#undef ReplaceFile
 
 #include <chrono>
 #include <filesystem>
 #include <future>
 #include <thread>
 
+#include "platform/files.h"
 #include "platform/test_home.h"
 #include "platform/wide_text_windows.h"
 
@@ -28,9 +31,7 @@ TEST(WalletLoadTest, NeverWritesAnEmptyWalletOverAPurchaseMadeWhileItWaited) {
     const platform::DirectoryLock lock(home.DataDirectory());
     locked.set_value();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    Wallet bought;
-    bought.holdings = {{"BTC", 1}};
-    EXPECT_TRUE(bought.WriteTo(lock, home.WalletPath()).ok());
+    EXPECT_TRUE(platform::ReplaceFile(lock, home.WalletPath(), "{\"BTC\":1}", 0644).ok());
   });
   locked.get_future().wait();
   Wallet wallet;
