@@ -7,13 +7,17 @@
 
 #include "cli/level.h"
 #include "prices/services.h"
-#include "store/profile.h"
+#include "store/fiat_currency.h"
 
 namespace vy::docs {
 namespace {
 
 std::vector<std::string> BaseCurrencies() {
-  return {store::kBaseCurrencies.begin(), store::kBaseCurrencies.end()};
+  std::vector<std::string> codes;
+  for (const store::FiatCurrency& currency : store::kBaseCurrencies) {
+    codes.emplace_back(currency.code);
+  }
+  return codes;
 }
 
 // The commands in the order of the help screens, depth first, each

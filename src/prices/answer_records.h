@@ -8,6 +8,7 @@
 #include "base/timestamp.h"
 #include "json/record.h"
 #include "prices/price_source.h"
+#include "store/fiat_currency.h"
 
 namespace vy::prices {
 
@@ -25,38 +26,13 @@ struct ExchangeRateValue {
   double Value = 0;  // "value": units of the base currency per US dollar
 };
 
-// One record per base currency: the same shape, each with the member
-// under "data" named after its currency.
-struct ExchangeRateGBP {
-  ExchangeRateMeta Meta;
-  struct DataGBP {
-    ExchangeRateValue Gbp;
-  } Data;
-  json::Record Fields();
-};
-
-struct ExchangeRateEUR {
-  ExchangeRateMeta Meta;
-  struct DataEUR {
-    ExchangeRateValue Eur;
-  } Data;
-  json::Record Fields();
-};
-
-struct ExchangeRateUSD {
-  ExchangeRateMeta Meta;
-  struct DataUSD {
-    ExchangeRateValue Usd;
-  } Data;
-  json::Record Fields();
-};
-
-// Decodes an exchange-rate answer through the record for `base_currency`
-// (GBP, EUR, anything else as USD) and sets `*value` to the record's
-// `Value` as decoding left it; the record starts from `*value`, so a caller
-// can tell a missing rate by a starting value no JSON number gives. Returns
-// the JSON reader's error.
-Error ReadExchangeRate(std::string_view body, const std::string& base_currency, double* value);
+// Decodes an exchange-rate answer through the record for `base_currency`,
+// whose "data" holds the member named by its code, and sets `*value` to
+// that member's `Value` as decoding left it; the record starts from
+// `*value`, so a caller can tell a missing rate by a starting value no
+// JSON number gives. Returns the JSON reader's error.
+Error ReadExchangeRate(std::string_view body, const store::FiatCurrency& base_currency,
+                       double* value);
 
 // `Rate` as the ticker service writes it: "currency" and "ask".
 json::Record RateFields(Rate* rate);

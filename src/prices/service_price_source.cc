@@ -11,6 +11,7 @@
 #include "prices/address_text.h"
 #include "prices/answer_records.h"
 #include "prices/services.h"
+#include "store/fiat_currency.h"
 #include "store/file_url.h"
 #include "store/profile.h"
 
@@ -70,14 +71,16 @@ Error ServicePriceSource::GetFiatExchangeRate(double* rate) {
     return Error::Failure("error unmarshalling profile.json so cannot get API token");
   }
   if (profile.Token.empty()) return Error::Failure("please set your currency api token");
-  const std::string& base = profile.BaseCurrency;
-  if (base != "GBP" && base != "EUR" && base != "USD") {
-    return Error::Failure("base currency must be GBP, EUR or USD, not " + base);
+  const store::FiatCurrency* base = store::FindBaseCurrency(profile.BaseCurrency);
+  if (base == nullptr) {
+    // This refusal names the codes in its own order, not the table's.
+    return Error::Failure("base currency must be GBP, EUR or USD, not " + profile.BaseCurrency);
   }
+  const std::string code(base->code);
 
   const std::string address =
       FiatApiBaseUrl() + "/v3/latest?base_currency=USD&apikey=" + PercentEncode(profile.Token) +
-      "&currencies=" + PercentEncode(base);
+      "&currencies=" + PercentEncode(code);
   Error failure;
   HttpsAnswer answer;
   client_.Get(address, [&](const Error& request_failure, const HttpsAnswer& arrived) {
@@ -95,9 +98,9 @@ Error ServicePriceSource::GetFiatExchangeRate(double* rate) {
   if (answer.status_code != 200) return StatusFailure(answer.status_code);
   if (!answer.body_error.ok()) return answer.body_error;
   double value = kNotAnswered;
-  if (Error error = ReadExchangeRate(answer.body, base, &value); !error.ok()) return error;
+  if (Error error = ReadExchangeRate(answer.body, *base, &value); !error.ok()) return error;
   if (std::isnan(value)) {
-    return Error::Failure("the exchange-rate answer holds no rate for " + base);
+    return Error::Failure("the exchange-rate answer holds no rate for " + code);
   }
   *rate = value;
   return Error();

@@ -1,6 +1,7 @@
 #include "store/profile.h"
 
-#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "base/upper_case.h"
 #include "base/utf8.h"
@@ -8,6 +9,7 @@
 #include "json/writer.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "store/fiat_currency.h"
 #include "store/file_url.h"
 
 namespace vy::store {
@@ -21,7 +23,7 @@ std::string ListedCurrencies() {
   std::string listed;
   for (std::size_t i = 0; i < kBaseCurrencies.size(); ++i) {
     if (i > 0) listed += i + 1 < kBaseCurrencies.size() ? ", " : " or ";
-    listed += kBaseCurrencies[i];
+    listed += kBaseCurrencies[i].code;
   }
   return listed;
 }
@@ -29,7 +31,7 @@ std::string ListedCurrencies() {
 Profile MakeDefaultProfile() {
   Profile profile;
   profile.Name = "Chief";
-  profile.BaseCurrency = "GBP";
+  profile.BaseCurrency = kDefaultBaseCurrency.code;
   profile.LastCheckedTime = platform::Now();
   return profile;
 }
@@ -122,8 +124,7 @@ Error Profile::SetNameAndSave(const std::string& newName) {
 
 Error Profile::SetCurrencyAndSave(const std::string& newCurrency) {
   std::string currency = ToUpper(newCurrency);
-  if (std::find(kBaseCurrencies.begin(), kBaseCurrencies.end(), currency) ==
-      kBaseCurrencies.end()) {
+  if (FindBaseCurrency(currency) == nullptr) {
     return Error::Failure("base currency must be " + ListedCurrencies() + ", not " + currency);
   }
   return ChangeAndSave([&](Profile& profile) { profile.BaseCurrency = currency; });
@@ -164,9 +165,8 @@ std::string Profile::String() const {
 }
 
 std::string Profile::GetFiatSymbol() const {
-  if (BaseCurrency == "EUR") return "€";
-  if (BaseCurrency == "USD") return "$";
-  return "£";
+  const FiatCurrency* currency = FindBaseCurrency(BaseCurrency);
+  return std::string(currency != nullptr ? currency->sign : kDefaultBaseCurrency.sign);
 }
 
 }  // namespace vy::store

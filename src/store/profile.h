@@ -1,20 +1,14 @@
 #ifndef VY_STORE_PROFILE_H_
 #define VY_STORE_PROFILE_H_
 
-#include <array>
 #include <functional>
 #include <string>
-#include <string_view>
 
 #include "base/error.h"
 #include "base/timestamp.h"
 #include "json/record.h"
 
 namespace vy::store {
-
-// The base currencies that `SetCurrencyAndSave` takes, in the order its
-// refusal names them. The shell completions offer them too.
-inline constexpr std::array<std::string_view, 3> kBaseCurrencies = {"GBP", "USD", "EUR"};
 
 // What the program knows about its one user, and the profile file that
 // keeps it. Plain data: the fields are public and saved in this order.
@@ -59,7 +53,8 @@ struct Profile {
   // final line feed.
   std::string String() const;
 
-  // "€" for EUR, "$" for USD, "£" for GBP and for anything else.
+  // The sign of the base currency (kBaseCurrencies), matched byte for
+  // byte; the default currency's, "£", for any other code.
   std::string GetFiatSymbol() const;
 
   // The record as the JSON reader and writer see it, bound to this object.

@@ -1,0 +1,36 @@
+#ifndef VY_STORE_FIAT_CURRENCY_H_
+#define VY_STORE_FIAT_CURRENCY_H_
+
+#include <array>
+#include <string_view>
+
+namespace vy::store {
+
+// A fiat currency in which the holdings can be valued. The exchange-rate
+// answer for it is read into the record named `exchange_rate_record`, and
+// holds the rate under "data" in the member named by `code`.
+struct FiatCurrency {
+  std::string_view code;                  // as a profile's base currency holds it
+  std::string_view sign;                  // printed before an amount
+  std::string_view exchange_rate_record;  // names the answer in the JSON reader's errors
+};
+
+// Every base currency, in the order in which the setter's refusal names
+// them and the shell completions offer them.
+inline constexpr std::array<FiatCurrency, 3> kBaseCurrencies = {{
+    {"GBP", "£", "ExchangeRateGBP"},
+    {"USD", "$", "ExchangeRateUSD"},
+    {"EUR", "€", "ExchangeRateEUR"},
+}};
+
+// A new profile's base currency, and the one whose sign stands for a code
+// that is none of the above.
+inline constexpr const FiatCurrency& kDefaultBaseCurrency = kBaseCurrencies[0];
+
+// The base currency whose code is `code`, compared byte for byte, so "gbp"
+// is none; nullptr when there is none.
+const FiatCurrency* FindBaseCurrency(std::string_view code);
+
+}  // namespace vy::store
+
+#endif  // VY_STORE_FIAT_CURRENCY_H_
