@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "commands/banner.h"
+#include "prices/services.h"
 #include "store/wallet.h"
 #include "text/number_form.h"
 #include "text/time_of_day.h"
@@ -35,7 +36,7 @@ Error Report(store::Profile& profile, prices::PriceSource& prices, const ReportS
   const auto& write_line = settings.write_line;
   if (profile.Token.empty()) {
     write_line("Hello and welcome. To use vy please set your currency api token.\n");
-    write_line("You can get one for free at " + settings.sign_up_address + "\n");
+    write_line(std::string("You can get one for free at ") + prices::kFiatApiSignUpUrl + "\n");
     write_line("Then run `vy set token <your token>`\n");
     return Error();
   }

@@ -10,14 +10,12 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "prices/price_source.h"
-#include "prices/services.h"
 #include "store/profile.h"
 
 namespace vy::commands {
 
 // What the report takes from its surroundings; tests replace each part.
 struct ReportSettings {
-  std::string sign_up_address = prices::kFiatApiSignUpUrl;
   // The current time in the local zone.
   std::function<Timestamp()> clock = platform::Now;
   // Hands one whole line (or, for the banner and greeting, one printed

@@ -57,12 +57,13 @@ Error WriteProfile(const platform::DirectoryLock& lock, const std::string& path,
   return platform::ReplaceFile(lock, path, text, kProfileMode);
 }
 
+// The exact text a first run writes; it is not what a save would write.
+constexpr char kFirstRunProfileText[] =
+    "{\n\t\t\t\"name\": \"Chief\",\n\t\t\t\"token\": \"\",\n\t\t\t\"baseCurrency\": \"GBP\"\n\t\t}";
+
 }  // namespace
 
 const Profile DefaultProfile = MakeDefaultProfile();
-
-const char kFirstRunProfileText[] =
-    "{\n\t\t\t\"name\": \"Chief\",\n\t\t\t\"token\": \"\",\n\t\t\t\"baseCurrency\": \"GBP\"\n\t\t}";
 
 json::Record Profile::Fields() {
   return json::Record{"Profile",

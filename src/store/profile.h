@@ -70,9 +70,6 @@ struct Profile {
 // program started, 0.
 extern const Profile DefaultProfile;
 
-// The exact text a first run writes; it is not what a save would write.
-extern const char kFirstRunProfileText[];
-
 }  // namespace vy::store
 
 #endif  // VY_STORE_PROFILE_H_
