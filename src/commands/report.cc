@@ -1,5 +1,6 @@
 #include "commands/report.h"
 
+#include <cmath>
 #include <vector>
 
 #include "commands/banner.h"
@@ -16,9 +17,6 @@ std::string GreetingFor(int hour) {
   if (hour < 18) return "Good afternoon";
   return "Good evening";
 }
-
-// Never negative, unlike a plain difference; NaN stays NaN.
-double Unsigned(double value) { return value < 0 ? -value : value; }
 
 std::vector<std::string> CurrenciesOf(const store::Wallet& wallet) {
   std::vector<std::string> currencies;
@@ -79,7 +77,7 @@ Error Report(store::Profile& profile, prices::PriceSource& prices, const ReportS
   const double last_amount = profile.LastCheckedAmount;
   if (last_amount != 0) {
     const double percent = (total_worth - last_amount) / last_amount * 100;
-    write_line("This is " + Money(fiat_symbol, Unsigned(total_worth - last_amount)) + " (" +
+    write_line("This is " + Money(fiat_symbol, std::fabs(total_worth - last_amount)) + " (" +
                text::FormatFixed(percent, 2) + "%) " + (percent > 0 ? "more" : "less") +
                " than when you last checked at " + text::FormatTimeOfDay(profile.LastCheckedTime) +
                "\n");

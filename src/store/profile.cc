@@ -114,21 +114,21 @@ Error Profile::RestoreFileUrl() {
   return ChangeAndSave([&](Profile& profile) { profile.FileUrl = path; });
 }
 
-Error Profile::SetTokenAndSave(const std::string& newToken) {
-  return ChangeAndSave([&](Profile& profile) { profile.Token = newToken; });
+Error Profile::SetTokenAndSave(const std::string& token) {
+  return ChangeAndSave([&](Profile& profile) { profile.Token = token; });
 }
 
-Error Profile::SetNameAndSave(const std::string& newName) {
-  if (newName.empty()) return Error::Failure("name cannot be empty");
-  return ChangeAndSave([&](Profile& profile) { profile.Name = newName; });
+Error Profile::SetNameAndSave(const std::string& name) {
+  if (name.empty()) return Error::Failure("name cannot be empty");
+  return ChangeAndSave([&](Profile& profile) { profile.Name = name; });
 }
 
-Error Profile::SetCurrencyAndSave(const std::string& newCurrency) {
-  std::string currency = ToUpper(newCurrency);
-  if (FindBaseCurrency(currency) == nullptr) {
-    return Error::Failure("base currency must be " + ListedCurrencies() + ", not " + currency);
+Error Profile::SetCurrencyAndSave(const std::string& currency) {
+  const std::string code = ToUpper(currency);
+  if (FindBaseCurrency(code) == nullptr) {
+    return Error::Failure("base currency must be " + ListedCurrencies() + ", not " + code);
   }
-  return ChangeAndSave([&](Profile& profile) { profile.BaseCurrency = currency; });
+  return ChangeAndSave([&](Profile& profile) { profile.BaseCurrency = code; });
 }
 
 Error Profile::SetLastCheckedAndSave(double amount) {
@@ -142,9 +142,9 @@ Error Profile::SaveLastChecked(const Timestamp& time, double amount) {
   });
 }
 
-Error Profile::Reset(const Profile& newP) const {
+Error Profile::Reset(const Profile& replacement) const {
   const platform::DirectoryLock lock(platform::DirectoryOf(FileUrl));
-  return WriteProfile(lock, FileUrl, newP);
+  return WriteProfile(lock, FileUrl, replacement);
 }
 
 Error Profile::ChangeAndSave(const std::function<void(Profile&)>& change) {

@@ -38,16 +38,16 @@ struct Profile {
   // Sets `FileUrl` to the computed profile path and saves it there.
   Error RestoreFileUrl();
 
-  Error SetTokenAndSave(const std::string& newToken);
-  Error SetNameAndSave(const std::string& newName);  // refuses the empty name
-  Error SetCurrencyAndSave(const std::string& newCurrency);  // kBaseCurrencies, any case
+  Error SetTokenAndSave(const std::string& token);
+  Error SetNameAndSave(const std::string& name);          // refuses the empty name
+  Error SetCurrencyAndSave(const std::string& currency);  // kBaseCurrencies, any case
   Error SetLastCheckedAndSave(double amount);  // the time is now, in the local zone
   // Records a valuation taken at `time`.
   Error SaveLastChecked(const Timestamp& time, double amount);
 
-  // Replaces the whole file at this record's `FileUrl` with `newP`, under
-  // the data-directory lock; this record stays as it is.
-  Error Reset(const Profile& newP) const;
+  // Replaces the whole file at this record's `FileUrl` with `replacement`,
+  // under the data-directory lock; this record stays as it is.
+  Error Reset(const Profile& replacement) const;
 
   // "Name: ...\nToken: ...\nBase Currency: ..." with the token masked, no
   // final line feed.
