@@ -18,21 +18,17 @@ step "release build and tests"
 cmake -S "$root" -B "$root/build-tests" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVY_TESTS=ON \
   -DVY_WERROR=ON -DVY_WINDOWS_EXE="$root/build-windows/vy.exe" >/dev/null
 cmake --build "$root/build-tests" -j2
-ctest --test-dir "$root/build-tests" -j2 --output-on-failure --label-exclude windows
+ctest --test-dir "$root/build-tests" -j2 --output-on-failure --label-exclude '^wine$'
 
 step "Windows: vy.exe and its unit and end-to-end tests, cross-built and run under Wine"
 cmake -S "$root" -B "$root/build-windows" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DVY_WERROR=ON >/dev/null
-# Every program of unit tests but that of docs/, whose output is made on
-# the build machine only; prices_tests runs beside the price services double
-# (tests/windows/with_price_services.sh).
-windows_tests=(base_tests platform_tests text_tests json_tests store_tests prices_tests
-  cli_tests commands_tests)
-cmake --build "$root/build-windows" -j2 --target vy "${windows_tests[@]}"
-ctest --test-dir "$root/build-windows" -j2 --output-on-failure \
-  -R "^($(IFS='|'; echo "${windows_tests[*]}")|WindowsSmokeTest)\$"
+# The unit tests of every folder but docs/, whose output is made on the
+# build machine only, and the smoke test; CMake labels them "wine".
+cmake --build "$root/build-windows" -j2 --target wine_tests
+ctest --test-dir "$root/build-windows" -j2 --output-on-failure --label-regex '^wine$'
 # The end-to-end cases, run from the build machine against vy.exe.
-ctest --test-dir "$root/build-tests" -j2 --output-on-failure --label-regex windows
+ctest --test-dir "$root/build-tests" -j2 --output-on-failure --label-regex '^wine$'
 
 step "tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-sanitize" -G Ninja \
