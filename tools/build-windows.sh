@@ -4,7 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/tools/install-packages.sh" g++-mingw-w64-x86-64-posix cmake ninja-build >&2
-cmake -S "$root" -B "$root/build-windows" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DVY_TESTS=OFF "$@" >/dev/null
-cmake --build "$root/build-windows" --target vy -j2 >&2
+cd "$root"  # where cmake and ctest find CMakePresets.json
+cmake --preset windows "$@" >/dev/null
+cmake --build --preset windows >&2
 echo "$root/build-windows/vy.exe"

@@ -3,6 +3,7 @@
 # binary's path.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVY_TESTS=OFF >/dev/null
-cmake --build "$root/build" --target vy -j2 >&2
+cd "$root"  # where cmake and ctest find CMakePresets.json
+cmake --preset run >/dev/null
+cmake --build --preset run >&2
 echo "$root/build/vy"

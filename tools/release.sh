@@ -47,9 +47,11 @@ export SOURCE_DATE_EPOCH
 echo "Making vy $version as of $(date -d "@$SOURCE_DATE_EPOCH" '+%F %T %Z')" >&2
 
 # --- Linux: the Debian package, and a tarball of the same files
+# Each build goes to a fresh folder here, not to its preset's folder in the
+# source: without git the source is the user's own tree, and what an earlier
+# build left there must not reach a release.
 linux=$work/linux
-cmake -S "$source" -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVY_TESTS=OFF \
-  -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+cmake -S "$source" --preset release-linux -B "$linux" >/dev/null
 cmake --build "$linux" -j2 >&2
 (cd "$linux" && cpack -G DEB -B "$work/deb") >&2
 cp "$work/deb/vy_${version}_amd64.deb" "$dist/"
@@ -70,8 +72,7 @@ tar --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$SOURCE_DATE_EPOCH
 
 # --- Windows: vy.exe, in a zip and in an installer
 windows=$work/windows
-cmake -S "$source" -B "$windows" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVY_TESTS=OFF \
-  -DCMAKE_TOOLCHAIN_FILE="$source/cmake/mingw-w64.cmake" >/dev/null
+cmake -S "$source" --preset release-windows -B "$windows" >/dev/null
 cmake --build "$windows" --target vy -j2 >&2
 DESTDIR=$work/stage-windows cmake --install "$windows" --prefix / --strip >/dev/null
 exe=$work/stage-windows/bin/vy.exe
