@@ -21,6 +21,7 @@ release=(
 tests=(
   libgtest-dev libgmock-dev googletest     # unit tests, here and for Windows
   clang libclang-rt-dev                    # fuzzers and sanitizers
+  clang-format                             # the format check (tools/check-format.sh)
   openssl python3 tinyproxy libfaketime    # test doubles of the price services, a fixed clock
   locales                                  # a decimal-comma locale for the locale tests
   hyperfine curl nginx-light               # benchmarks
