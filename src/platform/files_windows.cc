@@ -4,6 +4,7 @@
 // windows.h names its own ReplaceFile through a macro; ours is meant here.
 #undef ReplaceFile
 
+#include "platform/system_message_windows.h"
 #include "platform/temporary_name.h"
 #include "platform/wide_text_windows.h"
 

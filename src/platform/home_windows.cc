@@ -1,6 +1,6 @@
 #include "platform/home.h"
 
-#include "platform/wide_text_windows.h"
+#include "platform/environment_windows.h"
 
 namespace vy::platform {
 

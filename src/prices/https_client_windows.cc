@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/environment_windows.h"
+#include "platform/system_message_windows.h"
 #include "platform/wide_text_windows.h"
 #include "prices/address_text.h"
 #include "prices/trusted_roots_windows.h"

@@ -26,7 +26,7 @@
 #include <string>
 
 #include "platform/test_environment.h"
-#include "platform/wide_text_windows.h"
+#include "platform/system_message_windows.h"
 
 namespace vy::prices::testing {
 

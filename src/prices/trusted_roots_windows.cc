@@ -3,7 +3,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/environment_windows.h"
 #include "platform/files.h"
+#include "platform/system_message_windows.h"
 #include "platform/wide_text_windows.h"
 
 namespace vy::prices {

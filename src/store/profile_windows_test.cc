@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "platform/test_home.h"
-#include "platform/wide_text_windows.h"
+#include "platform/system_message_windows.h"
 
 namespace vy::store {
 namespace {

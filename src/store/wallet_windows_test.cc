@@ -12,7 +12,7 @@
 
 #include "platform/files.h"
 #include "platform/test_home.h"
-#include "platform/wide_text_windows.h"
+#include "platform/system_message_windows.h"
 
 namespace vy::store {
 namespace {
