@@ -33,9 +33,6 @@ struct CurlLibrary {
 // The library stays loaded until the process ends.
 const CurlLibrary* LoadCurlLibrary(std::string* failure);
 
-// Whether this process has opened the library yet; for tests of start-up.
-bool CurlLibraryIsLoaded();
-
 }  // namespace vy::prices
 
 #endif  // VY_PRICES_CURL_LIBRARY_H_

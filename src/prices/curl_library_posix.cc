@@ -2,7 +2,7 @@
 
 #include <dlfcn.h>
 
-#include <atomic>
+#include <string>
 
 namespace vy::prices {
 namespace {
@@ -21,8 +21,6 @@ struct LoadResult {
   CurlLibrary library{};
   std::string failure;  // empty when the library is usable
 };
-
-std::atomic<bool> loaded{false};
 
 // Resolves one symbol into `*entry`; false (with the reason) when missing.
 template <typename Function>
@@ -72,7 +70,6 @@ LoadResult Load() {
         std::string("cannot initialise ") + kLibraryName + ": " + library.easy_strerror(code);
     return result;
   }
-  loaded = true;
   return result;
 }
 
@@ -86,7 +83,5 @@ const CurlLibrary* LoadCurlLibrary(std::string* failure) {
   }
   return &result.library;
 }
-
-bool CurlLibraryIsLoaded() { return loaded; }
 
 }  // namespace vy::prices

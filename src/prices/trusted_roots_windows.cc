@@ -9,7 +9,6 @@
 #include "platform/wide_text_windows.h"
 
 namespace vy::prices {
-namespace {}  // namespace
 
 TrustedRoots::TrustedRoots() {
   const std::string file = platform::EnvironmentValue(L"SSL_CERT_FILE");
