@@ -61,6 +61,17 @@ std::string AddressFault(std::string_view address) {
   return "";
 }
 
+std::string RedirectTarget(std::string_view address, std::string_view location) {
+  if (location.find("://") != std::string_view::npos) return std::string(location);
+  const size_t authority = address.find("://") + 3;
+  const std::string origin(address.substr(0, address.find('/', authority)));
+  if (!location.empty() && location[0] == '/') return origin + std::string(location);
+  const size_t last = address.rfind('/', address.find_first_of("?#", authority));
+  const bool in_path = last != std::string_view::npos && last >= authority;
+  return (in_path ? std::string(address.substr(0, last + 1)) : origin + "/") +
+         std::string(location);
+}
+
 std::string FailureText(std::string_view verb, std::string_view address, std::string_view reason) {
   return std::string(verb) + " \"" + MaskApiKey(address) + "\": " + std::string(reason);
 }

@@ -19,6 +19,12 @@ std::string MaskApiKey(std::string_view address);
 // the address masked as above.
 std::string FailureText(std::string_view verb, std::string_view address, std::string_view reason);
 
+// Where a redirect's Location header points, sent in answer to `address`:
+// `location` itself when it names a scheme, or else `location` taken
+// against `address`, from its host when it begins with "/" and from the
+// last "/" of its path otherwise.
+std::string RedirectTarget(std::string_view address, std::string_view location);
+
 // Why `address` cannot be handed to the HTTPS library, or "" when it can:
 // control bytes and spaces are refused here, before the library could
 // read them in its own way.

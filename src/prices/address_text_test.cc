@@ -45,6 +45,31 @@ TEST(MaskApiKeyTest, HidesOnlyTheApiKeyValue) {
   }
 }
 
+TEST(RedirectTargetTest, TakesTheLocationAgainstTheAddressItAnswered) {
+  const struct {
+    std::string address;
+    std::string location;
+    std::string target;
+  } cases[] = {
+      {"https://a.example/v3/latest?q=1", "https://b.example:8443/x?y=2",
+       "https://b.example:8443/x?y=2"},
+      {"https://a.example/v3/latest?q=1", "http://b.example", "http://b.example"},
+      {"https://a.example:8443/v3/latest?q=1", "/hop/1/v3/latest?q=1",
+       "https://a.example:8443/hop/1/v3/latest?q=1"},
+      {"https://a.example/api/ticker/BTC/USD", "EUR", "https://a.example/api/ticker/BTC/EUR"},
+      {"https://a.example/api/ticker/BTC/USD", "../ETH/USD",
+       "https://a.example/api/ticker/BTC/../ETH/USD"},
+      {"https://a.example/a/b?next=/c/d", "e?f=1", "https://a.example/a/e?f=1"},
+      {"https://a.example/a/b#part/c", "e", "https://a.example/a/e"},
+      {"https://a.example", "x", "https://a.example/x"},
+      {"https://a.example", "/x", "https://a.example/x"},
+  };
+  for (const auto& row : cases) {
+    EXPECT_EQ(RedirectTarget(row.address, row.location), row.target)
+        << row.address << " + " << row.location;
+  }
+}
+
 TEST(AddressFaultTest, RefusesControlBytesAndSpaces) {
   EXPECT_EQ(AddressFault("https://h/p?q=%20"), "");
   EXPECT_EQ(AddressFault("https://h/p\x7F"), "invalid control character in address");

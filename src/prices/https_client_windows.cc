@@ -13,7 +13,6 @@
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <sstream>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -22,6 +21,7 @@
 #include "platform/system_message_windows.h"
 #include "platform/wide_text_windows.h"
 #include "prices/address_text.h"
+#include "prices/proxy_text.h"
 #include "prices/trusted_roots_windows.h"
 
 namespace vy::prices {
@@ -35,14 +35,12 @@ bool IsRedirectStatus(DWORD status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-// The lower-case name first, as curl reads them.
-std::string ProxySetting(const wchar_t* lower, const wchar_t* upper) {
-  std::string value = platform::EnvironmentValue(lower);
-  return value.empty() ? platform::EnvironmentValue(upper) : value;
-}
-
 // WinHTTP's own message for one of its error codes, as the system words it.
 std::string WinHttpMessage(DWORD code) { return platform::SystemMessage(code, L"winhttp.dll"); }
+
+std::string ReadEnvironment(const std::string& name) {
+  return platform::EnvironmentValue(platform::Widen(name).c_str());
+}
 
 struct Hop;
 
@@ -193,18 +191,13 @@ class HttpsClient::Transport {
 
  private:
   std::string OpenSession() {
-    const std::string proxy = ProxySetting(L"https_proxy", L"HTTPS_PROXY");
+    const std::string proxy = ProxySetting("https_proxy", ReadEnvironment);
     std::wstring proxy_name;
     std::wstring bypass;
     if (!proxy.empty()) {
       // WinHTTP takes "host:port", and its own form of the exemptions.
-      std::string server = proxy;
-      if (const size_t scheme = server.find("://"); scheme != std::string::npos) {
-        server = server.substr(scheme + 3);
-      }
-      if (const size_t slash = server.find('/'); slash != std::string::npos) server.resize(slash);
-      proxy_name = platform::Widen(server);
-      bypass = platform::Widen(BypassList(ProxySetting(L"no_proxy", L"NO_PROXY")));
+      proxy_name = platform::Widen(ProxyHostAndPort(proxy));
+      bypass = platform::Widen(BypassList(ProxySetting("no_proxy", ReadEnvironment)));
     }
     session_ = WinHttpOpen(
         L"", proxy.empty() ? WINHTTP_ACCESS_TYPE_NO_PROXY : WINHTTP_ACCESS_TYPE_NAMED_PROXY,
@@ -225,23 +218,6 @@ class HttpsClient::Transport {
     DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
     WinHttpSetOption(session_, WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy);
     return "";
-  }
-
-  // NO_PROXY's "a.example, .b.example" in WinHTTP's form: each host and
-  // every host below it.
-  static std::string BypassList(const std::string& exemptions) {
-    std::string list;
-    std::stringstream entries(exemptions);
-    for (std::string entry; std::getline(entries, entry, ',');) {
-      entry.erase(0, entry.find_first_not_of(' '));
-      entry.erase(entry.find_last_not_of(' ') + 1);
-      if (!entry.empty() && entry[0] == '.') entry.erase(0, 1);
-      if (entry.empty()) continue;
-      if (entry == "*") return "*";
-      if (!list.empty()) list += ";";
-      list += entry + ";*." + entry;
-    }
-    return list;
   }
 
   // Opens and sends a hop for `request->address`; a failure to do so
@@ -376,7 +352,7 @@ class HttpsClient::Transport {
                             location.data(), &location_bytes, WINHTTP_NO_HEADER_INDEX);
     if (IsRedirectStatus(status) && has_location) {
       location.resize(location_bytes / sizeof(wchar_t));
-      const std::string target = Resolve(request->address, platform::Narrow(location));
+      const std::string target = RedirectTarget(request->address, platform::Narrow(location));
       CloseHop(hop);
       if (request->redirects == kMaximumRedirects) {
         return Fail(request, "Get", "stopped after 10 redirects", target);
@@ -416,17 +392,6 @@ class HttpsClient::Transport {
     return Error::Failure("transfer closed with " +
                           std::to_string(hop.announced_length - received) +
                           " bytes remaining to read");
-  }
-
-  // A Location's target, which may be relative to the address it came from.
-  static std::string Resolve(const std::string& base, const std::string& location) {
-    if (location.find("://") != std::string::npos) return location;
-    const size_t authority = base.find("://") + 3;
-    const std::string origin = base.substr(0, base.find('/', authority));
-    if (!location.empty() && location[0] == '/') return origin + location;
-    const size_t last = base.rfind('/', base.find_first_of("?#", authority));
-    const bool in_path = last != std::string::npos && last >= authority;
-    return (in_path ? base.substr(0, last + 1) : origin + "/") + location;
   }
 
   void Read(Hop* hop) {

@@ -1,0 +1,29 @@
+#ifndef VY_PRICES_PROXY_TEXT_H_
+#define VY_PRICES_PROXY_TEXT_H_
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace vy::prices {
+
+// Gives an environment variable's value, "" when it is unset.
+using EnvironmentReader = std::function<std::string(const std::string& name)>;
+
+// The proxy variable named `name` in lower case ("https_proxy", "no_proxy"),
+// read as curl reads it: the lower-case name first, then the upper-case one
+// when that gives nothing.
+std::string ProxySetting(std::string_view name, const EnvironmentReader& environment);
+
+// The "host:port" of a proxy given as an address ("http://proxy:3128/"),
+// the form WinHTTP takes.
+std::string ProxyHostAndPort(std::string_view proxy);
+
+// NO_PROXY's "a.example, .b.example" in the form of WinHTTP's bypass list,
+// each host and every host below it: "a.example;*.a.example;b.example;
+// *.b.example". A "*" among them exempts every host: "*".
+std::string BypassList(std::string_view exemptions);
+
+}  // namespace vy::prices
+
+#endif  // VY_PRICES_PROXY_TEXT_H_
