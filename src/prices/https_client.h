@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/error.h"
+#include "prices/https_transport.h"
 
 namespace vy::prices {
 
@@ -41,10 +42,19 @@ using HttpsDone = std::function<void(const Error& failure, const HttpsAnswer& an
 // address that cannot be used gives `parse "<address>": <reason>`. In both,
 // the value of the "apikey" query key reads "xxxxx".
 //
+// The queue, the Run/Pause/Stop rules, the redirects and the failure texts
+// are the client's own, the same on every system (https_client.cc). Each
+// hop goes out on the system's HTTPS stack through an HttpsTransport
+// (https_transport.h): libcurl on POSIX systems (https_transport_posix.cc),
+// WinHTTP on Windows (https_transport_windows.cc).
+//
 // Not thread-safe: one thread queues, runs and receives the callbacks.
 class HttpsClient {
  public:
+  // On the system's own transport.
   HttpsClient();
+  // On `transport` instead, such as a test's stand-in.
+  explicit HttpsClient(std::unique_ptr<HttpsTransport> transport);
   ~HttpsClient();
   HttpsClient(const HttpsClient&) = delete;
   HttpsClient& operator=(const HttpsClient&) = delete;
@@ -66,10 +76,9 @@ class HttpsClient {
   void Stop();
 
  private:
-  // The system's own HTTPS stack behind the client: libcurl on POSIX
-  // systems (https_client_posix.cc), WinHTTP on Windows.
-  class Transport;
-  std::unique_ptr<Transport> transport_;
+  // The requests queued and under way, and the transport they go out on.
+  class Requests;
+  std::unique_ptr<Requests> requests_;
 };
 
 }  // namespace vy::prices

@@ -1,0 +1,413 @@
+#include "prices/https_transport.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/heap_prefault.h"
+#include "prices/curl_library.h"
+
+namespace vy::prices {
+namespace {
+
+constexpr long kConnectTimeoutSeconds = 30;
+// libcurl does not always wake the loop when a transfer that waited for a
+// connection to multiplex on may start, so the loop looks again at least
+// this often; otherwise such transfers can sit idle for the whole wait.
+constexpr int kPollMilliseconds = 10;
+// Heap that loading the library and making a first connection take, and
+// what each request takes besides: measured with libcurl 7.88 as about
+// 0.7 MiB and 24 KiB, fragmentation included.
+constexpr size_t kLibraryHeapBytes = size_t{1} << 20;
+constexpr size_t kRequestHeapBytes = size_t{24} << 10;
+// Beyond this the pages fault in as they are used, as they would anyway.
+constexpr size_t kMostHeapToPrefault = size_t{64} << 20;
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  return std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    return lower(a) == lower(b);
+  });
+}
+
+// The scheme, host and port of an address: what a connection is made to.
+std::string ServerOf(const std::string& address) {
+  const size_t authority = address.find("://");
+  if (authority == std::string::npos) return address;
+  const size_t end = address.find_first_of("/?#", authority + 3);
+  return address.substr(0, end);
+}
+
+// One request's transfer. Its easy handle carries every hop of the request,
+// as it would if libcurl followed the redirects itself, so that what the
+// handle keeps (its TLS sessions, for one) serves the next hop too.
+struct Transfer {
+  RequestId request = 0;
+  std::string address;  // the hop's
+  CURL* easy = nullptr;
+  std::string body;
+  char error_buffer[CURL_ERROR_SIZE] = {};
+  // Where the headers of the latest response stand. A failure after the
+  // headers is a failure to read the body, which the client may treat
+  // apart from a hop that got no answer.
+  bool headers_complete = false;
+  std::string location;
+  // Set once the hop has a connection and is about to be sent.
+  bool connected = false;
+
+  void BeginHop(std::string hop_address) {
+    address = std::move(hop_address);
+    body.clear();
+    error_buffer[0] = '\0';
+    headers_complete = false;
+    location.clear();
+    connected = false;
+  }
+
+  static int OnConnected(void* user, char*, char*, int, int) {
+    static_cast<Transfer*>(user)->connected = true;
+    return CURL_PREREQFUNC_OK;
+  }
+
+  static size_t OnBody(char* data, size_t size, size_t count, void* user) {
+    static_cast<Transfer*>(user)->body.append(data, size * count);
+    return size * count;
+  }
+
+  static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
+    const std::string_view line(data, size * count);
+    constexpr std::string_view kLocation = "location:";
+    if (StartsWithIgnoringCase(line, "HTTP/")) {
+      transfer->headers_complete = false;
+      transfer->location.clear();
+    } else if (StartsWithIgnoringCase(line, kLocation)) {
+      std::string_view value = line.substr(kLocation.size());
+      value.remove_prefix(std::min(value.find_first_not_of(" \t"), value.size()));
+      value = value.substr(0, value.find_last_not_of(" \t\r\n") + 1);
+      transfer->location = std::string(value);
+    } else if (line == "\r\n" || line == "\n") {
+      transfer->headers_complete = true;
+    }
+    return size * count;
+  }
+};
+
+class CurlTransport final : public HttpsTransport {
+ public:
+  ~CurlTransport() override;
+
+  // Loads libcurl on first use, once the heap it will take is in memory.
+  std::string Open(size_t requests) override;
+  // Holds the hop back while the first transfer to its server has yet to
+  // connect.
+  void Start(RequestId request, std::string address, HopListener& listener) override;
+  void Wait(HopListener& listener) override;
+  void End(RequestId request) override;
+  // A new batch sends its own first transfer to each server.
+  void EndBatch() override { first_to_server_.clear(); }
+
+ private:
+  // Adds the transfer to the loop; null when it could not be started, in
+  // which case its end has been reported with the reason.
+  Transfer* AddToLoop(std::unique_ptr<Transfer> transfer, HopListener& listener);
+  // The options that stay the same from hop to hop.
+  void SetOptions(Transfer& transfer);
+  // Starts the transfers held back for a server once the first one to it
+  // has a connection, or has ended; true if it started any.
+  bool ReleaseHeldBack(HopListener& listener);
+  // Tells the listener what the finished transfer's hop came to.
+  void Report(Transfer* finished, CURLcode code, HopListener& listener);
+  // Takes the transfer out of the loop (it must be in it) and frees it.
+  void Free(Transfer& transfer);
+  // Frees a transfer that is not in the loop.
+  void Discard(Transfer& transfer);
+  // The transfer is no longer the first to its server: those held back
+  // for it need wait no more.
+  void Forget(const Transfer* transfer);
+  // The loop itself broke down: every transfer still under way or held
+  // back ends with `reason`.
+  void FailAll(const std::string& reason, HopListener& listener);
+
+  const CurlLibrary* library_ = nullptr;
+  CURLM* multi_ = nullptr;
+  std::vector<std::unique_ptr<Transfer>> running_;
+  // Per server (scheme, host and port): the first transfer of this batch,
+  // and the ones waiting for it to connect, so that they can share its
+  // connection when the server multiplexes. The first is null once it ended.
+  std::map<std::string, Transfer*> first_to_server_;
+  std::map<std::string, std::vector<std::unique_ptr<Transfer>>> held_back_;
+  // Transfers out of the loop between a redirect and the request's next hop.
+  std::map<RequestId, std::unique_ptr<Transfer>> between_hops_;
+};
+
+CurlTransport::~CurlTransport() {
+  for (auto& transfer : running_) Free(*transfer);
+  for (auto& [server, waiting] : held_back_) {
+    for (auto& transfer : waiting) Discard(*transfer);
+  }
+  for (auto& [request, transfer] : between_hops_) Discard(*transfer);
+  if (multi_ != nullptr) library_->multi_cleanup(multi_);
+}
+
+std::string CurlTransport::Open(size_t requests) {
+  const size_t heap_bytes =
+      requests * kRequestHeapBytes + (library_ == nullptr ? kLibraryHeapBytes : 0);
+  (void)platform::PrefaultHeap(std::min(heap_bytes, kMostHeapToPrefault));
+  std::string load_failure;
+  if (library_ == nullptr) library_ = LoadCurlLibrary(&load_failure);
+  if (library_ == nullptr) return load_failure;
+  if (multi_ == nullptr) {
+    multi_ = library_->multi_init();
+    if (multi_ == nullptr) return "cannot start the HTTPS client";
+    library_->multi_setopt(multi_, CURLMOPT_PIPELINING, long{CURLPIPE_MULTIPLEX});
+    // A report may hold hundreds of lookups to one host: let them all
+    // share one HTTP/2 connection rather than cap it at curl's default of
+    // 100 streams and open more.
+    library_->multi_setopt(multi_, CURLMOPT_MAX_CONCURRENT_STREAMS, 1000L);
+  }
+  return "";
+}
+
+void CurlTransport::Start(RequestId request, std::string address, HopListener& listener) {
+  std::unique_ptr<Transfer> transfer;
+  if (auto parked = between_hops_.find(request); parked != between_hops_.end()) {
+    transfer = std::move(parked->second);
+    between_hops_.erase(parked);
+  } else {
+    transfer = std::make_unique<Transfer>();
+    transfer->request = request;
+  }
+  transfer->BeginHop(std::move(address));
+  // Every request started at once would each open a connection before any
+  // could learn that the server multiplexes; so the first request to a
+  // server goes alone, and the rest follow once it has connected.
+  const std::string server = ServerOf(transfer->address);
+  auto first = first_to_server_.find(server);
+  if (first == first_to_server_.end()) {
+    Transfer* started = AddToLoop(std::move(transfer), listener);
+    first_to_server_[server] = started;
+  } else if (first->second != nullptr && !first->second->connected) {
+    held_back_[server].push_back(std::move(transfer));
+  } else {
+    AddToLoop(std::move(transfer), listener);
+  }
+}
+
+Transfer* CurlTransport::AddToLoop(std::unique_ptr<Transfer> transfer, HopListener& listener) {
+  if (transfer->easy == nullptr) {
+    transfer->easy = library_->easy_init();
+    if (transfer->easy == nullptr) {
+      HopEnd end;
+      end.failure = "cannot start a request";
+      listener.OnEnd(transfer->request, std::move(end));
+      return nullptr;
+    }
+    SetOptions(*transfer);
+  }
+  library_->easy_setopt(transfer->easy, CURLOPT_URL, transfer->address.c_str());
+  if (CURLMcode code = library_->multi_add_handle(multi_, transfer->easy); code != CURLM_OK) {
+    Discard(*transfer);
+    HopEnd end;
+    end.failure = library_->multi_strerror(code);
+    listener.OnEnd(transfer->request, std::move(end));
+    return nullptr;
+  }
+  running_.push_back(std::move(transfer));
+  return running_.back().get();
+}
+
+void CurlTransport::SetOptions(Transfer& transfer) {
+  CURL* easy = transfer.easy;
+  const auto set = [&](CURLoption option, auto value) {
+    return library_->easy_setopt(easy, option, value);
+  };
+  set(CURLOPT_ERRORBUFFER, transfer.error_buffer);
+  set(CURLOPT_NOSIGNAL, 1L);
+  set(CURLOPT_PROTOCOLS_STR, "http,https");
+  set(CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+  set(CURLOPT_SSL_VERIFYPEER, 1L);
+  set(CURLOPT_SSL_VERIFYHOST, 2L);
+  // The proxy's own answer to CONNECT must not pass for the server's.
+  set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  // Any encoding the library can expand; the body arrives expanded.
+  set(CURLOPT_ACCEPT_ENCODING, "");
+  // A library without HTTP/2 refuses these two; HTTP/1.1 then serves.
+  set(CURLOPT_HTTP_VERSION, long{CURL_HTTP_VERSION_2TLS});
+  set(CURLOPT_PIPEWAIT, 1L);
+  // The same names the TLS library itself reads, so one setting serves
+  // every program on the machine.
+  if (const char* file = std::getenv("SSL_CERT_FILE"); file != nullptr && *file != '\0') {
+    set(CURLOPT_CAINFO, file);
+  }
+  if (const char* directory = std::getenv("SSL_CERT_DIR");
+      directory != nullptr && *directory != '\0') {
+    set(CURLOPT_CAPATH, directory);
+  }
+  void* user = &transfer;
+  set(CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
+  set(CURLOPT_WRITEDATA, user);
+  set(CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
+  set(CURLOPT_HEADERDATA, user);
+  set(CURLOPT_PREREQFUNCTION, &Transfer::OnConnected);
+  set(CURLOPT_PREREQDATA, user);
+}
+
+void CurlTransport::Wait(HopListener& listener) {
+  for (;;) {
+    int still_running = 0;
+    if (CURLMcode code = library_->multi_perform(multi_, &still_running); code != CURLM_OK) {
+      return FailAll(library_->multi_strerror(code), listener);
+    }
+    bool reported = false;
+    int messages_left = 0;
+    while (CURLMsg* message = library_->multi_info_read(multi_, &messages_left)) {
+      if (message->msg != CURLMSG_DONE) continue;
+      auto found = std::find_if(running_.begin(), running_.end(), [&](const auto& transfer) {
+        return transfer->easy == message->easy_handle;
+      });
+      if (found == running_.end()) continue;
+      Report(found->get(), message->data.result, listener);
+      reported = true;
+    }
+    if (running_.empty() && held_back_.empty()) return;
+    // Transfers whose server's first connection is now up go out on this
+    // turn of the loop, not after the next wait.
+    const bool released = ReleaseHeldBack(listener);
+    if (reported) return;
+    if (released) continue;
+    int ready = 0;
+    library_->multi_poll(multi_, nullptr, 0, kPollMilliseconds, &ready);
+    return;
+  }
+}
+
+bool CurlTransport::ReleaseHeldBack(HopListener& listener) {
+  bool released = false;
+  for (auto server = held_back_.begin(); server != held_back_.end();) {
+    const Transfer* first = first_to_server_[server->first];
+    if (first != nullptr && !first->connected) {
+      ++server;
+      continue;
+    }
+    std::vector<std::unique_ptr<Transfer>> waiting = std::move(server->second);
+    server = held_back_.erase(server);
+    for (auto& transfer : waiting) AddToLoop(std::move(transfer), listener);
+    released = true;
+  }
+  return released;
+}
+
+void CurlTransport::Report(Transfer* finished, CURLcode code, HopListener& listener) {
+  auto found = std::find_if(running_.begin(), running_.end(),
+                            [&](const auto& transfer) { return transfer.get() == finished; });
+  std::unique_ptr<Transfer> transfer = std::move(*found);
+  running_.erase(found);
+  Forget(transfer.get());
+  library_->multi_remove_handle(multi_, transfer->easy);
+  const RequestId request = transfer->request;
+  CURL* easy = transfer->easy;
+  HopEnd end;
+  if (code != CURLE_OK) {
+    end.failure =
+        transfer->error_buffer[0] != '\0' ? transfer->error_buffer : library_->easy_strerror(code);
+  }
+  if (code == CURLE_OK || transfer->headers_complete) {
+    long status = 0;
+    library_->easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    // libcurl works out where a redirect points only for a transfer that
+    // completed; a redirect whose body broke off is followed all the same,
+    // by its Location as sent.
+    char* target = nullptr;
+    library_->easy_getinfo(easy, CURLINFO_REDIRECT_URL, &target);
+    if (!listener.OnHeaders(request, status, target != nullptr ? target : transfer->location)) {
+      between_hops_[request] = std::move(transfer);
+      return;
+    }
+    end.body = std::move(transfer->body);
+  } else if (code == CURLE_URL_MALFORMAT) {
+    end.unusable_address = true;
+  } else {
+    char* effective = nullptr;
+    library_->easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
+    if (effective != nullptr && transfer->address != effective) end.rewritten_address = effective;
+  }
+  Discard(*transfer);
+  listener.OnEnd(request, std::move(end));
+}
+
+void CurlTransport::End(RequestId request) {
+  if (auto parked = between_hops_.find(request); parked != between_hops_.end()) {
+    Discard(*parked->second);
+    between_hops_.erase(parked);
+    return;
+  }
+  auto running = std::find_if(running_.begin(), running_.end(),
+                              [&](const auto& transfer) { return transfer->request == request; });
+  if (running != running_.end()) {
+    Forget(running->get());
+    Free(**running);
+    running_.erase(running);
+    return;
+  }
+  for (auto& [server, waiting] : held_back_) {
+    std::erase_if(waiting, [&](const auto& transfer) {
+      if (transfer->request != request) return false;
+      Discard(*transfer);
+      return true;
+    });
+  }
+  std::erase_if(held_back_, [](const auto& server) { return server.second.empty(); });
+}
+
+void CurlTransport::Free(Transfer& transfer) {
+  library_->multi_remove_handle(multi_, transfer.easy);
+  Discard(transfer);
+}
+
+void CurlTransport::Discard(Transfer& transfer) {
+  if (transfer.easy != nullptr) library_->easy_cleanup(transfer.easy);
+  transfer.easy = nullptr;
+}
+
+void CurlTransport::Forget(const Transfer* transfer) {
+  for (auto& [server, first] : first_to_server_) {
+    if (first == transfer) first = nullptr;
+  }
+}
+
+void CurlTransport::FailAll(const std::string& reason, HopListener& listener) {
+  std::vector<std::unique_ptr<Transfer>> failed = std::move(running_);
+  running_.clear();
+  for (auto& transfer : failed) {
+    Forget(transfer.get());
+    Free(*transfer);
+  }
+  for (auto& [server, waiting] : held_back_) {
+    for (auto& transfer : waiting) {
+      Discard(*transfer);
+      failed.push_back(std::move(transfer));
+    }
+  }
+  held_back_.clear();
+  for (auto& transfer : failed) {
+    HopEnd end;
+    end.failure = reason;
+    listener.OnEnd(transfer->request, std::move(end));
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<HttpsTransport> MakeSystemHttpsTransport() {
+  return std::make_unique<CurlTransport>();
+}
+
+}  // namespace vy::prices

@@ -1,0 +1,420 @@
+#include "prices/https_transport.h"
+
+#include <windows.h>
+
+// After windows.h, which they need.
+#include <wincrypt.h>
+#include <winhttp.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cwchar>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/environment_windows.h"
+#include "platform/system_message_windows.h"
+#include "platform/wide_text_windows.h"
+#include "prices/proxy_text.h"
+#include "prices/trusted_roots_windows.h"
+
+namespace vy::prices {
+namespace {
+
+constexpr int kConnectTimeoutMilliseconds = 30000;
+constexpr DWORD kReadBytes = 64 << 10;
+
+// WinHTTP's own message for one of its error codes, as the system words it.
+std::string WinHttpMessage(DWORD code) { return platform::SystemMessage(code, L"winhttp.dll"); }
+
+std::string ReadEnvironment(const std::string& name) {
+  return platform::EnvironmentValue(platform::Widen(name).c_str());
+}
+
+struct Exchange;
+
+// What a WinHTTP thread hands to the loop: one callback's news.
+struct Event {
+  Exchange* exchange;
+  DWORD status;
+  DWORD value;  // bytes read, or the error code
+};
+
+// Where WinHTTP's threads leave news for the loop. Every exchange's
+// callbacks share it, and they may come after the transport has gone (a
+// handle that was slow to close); by then it is shut and drops what comes.
+class Mailbox {
+ public:
+  // Called on WinHTTP's threads. The news is out once the lock is let go,
+  // and nothing here is touched after that.
+  void Post(const Event& event) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (shut_) return;
+    events_.push_back(event);
+    arrived_.notify_one();
+  }
+
+  // The next news, or false when none came before `deadline`.
+  bool Next(Event* event, std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock<std::mutex> hold(mutex_);
+    if (!arrived_.wait_until(hold, deadline, [&] { return !events_.empty(); })) return false;
+    *event = events_.front();
+    events_.pop_front();
+    return true;
+  }
+
+  void Shut() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    shut_ = true;
+    events_.clear();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::deque<Event> events_;  // GUARDED_BY(mutex_)
+  bool shut_ = false;         // GUARDED_BY(mutex_)
+};
+
+// One hop of a request: a GET of one address and its answer, on WinHTTP
+// handles of its own. Its callbacks may come on WinHTTP's threads until
+// the handle has closed, so WinHTTP holds a share of the exchange until
+// then (the handle's context), besides the transport's. What the
+// callbacks touch is the exchange's own or shared.
+struct Exchange {
+  std::shared_ptr<Mailbox> mailbox;
+  RequestId request = 0;
+  bool ended = false;  // the loop's alone
+  std::wstring host;
+  HINTERNET connection = nullptr;
+  HINTERNET handle = nullptr;
+  std::atomic<bool> closed{false};
+  std::shared_ptr<const TrustedRoots> roots;
+  // Set on a WinHTTP thread when the server's certificate was refused.
+  std::string refusal;
+  bool headers_complete = false;
+  std::string body;
+  std::vector<char> buffer;
+  // The body's length as the headers announce it, when they do for the
+  // bytes as read (no Content-Encoding); -1 otherwise.
+  long long announced_length = -1;
+
+  // Once only, whichever thread comes first.
+  void Close() {
+    if (!closed.exchange(true)) WinHttpCloseHandle(handle);
+  }
+};
+
+// WinHTTP calls back on threads of its own; the callbacks only queue what
+// happened, and Wait() acts on it on the client's thread, so that the
+// client hears of it there, as with libcurl.
+class WinHttpTransport final : public HttpsTransport {
+ public:
+  ~WinHttpTransport() override;
+
+  // Opens the session on first use, with the proxy the environment names.
+  std::string Open(size_t requests) override;
+  void Start(RequestId request, std::string address, HopListener& listener) override;
+  // Acts on the next news that WinHTTP's threads left in the mailbox.
+  void Wait(HopListener& listener) override {
+    Event event;
+    mailbox_->Next(&event, std::chrono::steady_clock::time_point::max());
+    Handle(event, listener);
+  }
+  void End(RequestId request) override {
+    if (auto found = current_.find(request); found != current_.end()) Close(found->second);
+  }
+  // WinHTTP shares connections by itself, batch or not.
+  void EndBatch() override {}
+
+ private:
+  static void CALLBACK OnCallback(HINTERNET handle, DWORD_PTR context, DWORD status, void* info,
+                                  DWORD length);
+  void Handle(const Event& event, HopListener& listener);
+  void OnHeaders(Exchange* exchange, HopListener& listener);
+  static long long AnnouncedLength(HINTERNET handle);
+  static std::string ShortBodyFailure(const Exchange& exchange);
+  void Read(Exchange* exchange, HopListener& listener);
+  // Closes the exchange's handles; nothing more is reported of it.
+  void Close(Exchange* exchange);
+  // Ends the exchange and reports how.
+  void Report(Exchange* exchange, HopEnd end, HopListener& listener);
+  // A refused certificate, when there was one, is why anything failed after.
+  void Fail(Exchange* exchange, std::string reason, HopListener& listener);
+
+  const std::shared_ptr<const TrustedRoots> roots_ = std::make_shared<const TrustedRoots>();
+  const std::shared_ptr<Mailbox> mailbox_ = std::make_shared<Mailbox>();
+  HINTERNET session_ = nullptr;
+  // Every exchange that went out, until the transport ends.
+  std::vector<std::shared_ptr<Exchange>> exchanges_;
+  // Each request's exchange under way.
+  std::map<RequestId, Exchange*> current_;
+  int open_handles_ = 0;
+};
+
+WinHttpTransport::~WinHttpTransport() {
+  while (!current_.empty()) Close(current_.begin()->second);
+  // A handle that has not reported its closing within a few seconds is
+  // left to it: its exchange and the mailbox live on with its callbacks.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (open_handles_ > 0) {
+    Event event;
+    if (!mailbox_->Next(&event, deadline)) break;
+    if (event.status == WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING) --open_handles_;
+  }
+  mailbox_->Shut();
+  if (session_ != nullptr) WinHttpCloseHandle(session_);
+}
+
+std::string WinHttpTransport::Open(size_t /*requests*/) {
+  if (session_ != nullptr) return "";
+  const std::string proxy = ProxySetting("https_proxy", ReadEnvironment);
+  std::wstring proxy_name;
+  std::wstring bypass;
+  if (!proxy.empty()) {
+    // WinHTTP takes "host:port", and its own form of the exemptions.
+    proxy_name = platform::Widen(ProxyHostAndPort(proxy));
+    bypass = platform::Widen(BypassList(ProxySetting("no_proxy", ReadEnvironment)));
+  }
+  session_ = WinHttpOpen(
+      L"", proxy.empty() ? WINHTTP_ACCESS_TYPE_NO_PROXY : WINHTTP_ACCESS_TYPE_NAMED_PROXY,
+      proxy.empty() ? WINHTTP_NO_PROXY_NAME : proxy_name.c_str(),
+      bypass.empty() ? WINHTTP_NO_PROXY_BYPASS : bypass.c_str(), WINHTTP_FLAG_ASYNC);
+  if (session_ == nullptr) return WinHttpMessage(GetLastError());
+  // 30 seconds to resolve, connect and shake hands; no limit on the answer.
+  WinHttpSetTimeouts(session_, kConnectTimeoutMilliseconds, kConnectTimeoutMilliseconds,
+                     kConnectTimeoutMilliseconds, 0);
+  // Where the system offers HTTP/2 it is used; where it refuses the
+  // option, as Wine does, HTTP/1.1 serves.
+  DWORD protocols = WINHTTP_PROTOCOL_FLAG_HTTP2;
+  WinHttpSetOption(session_, WINHTTP_OPTION_ENABLE_HTTP_PROTOCOL, &protocols, sizeof protocols);
+  DWORD decompression = WINHTTP_DECOMPRESSION_FLAG_ALL;
+  WinHttpSetOption(session_, WINHTTP_OPTION_DECOMPRESSION, &decompression, sizeof decompression);
+  // The client follows redirects itself, so that the tenth can be refused
+  // with its target named.
+  DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
+  WinHttpSetOption(session_, WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy);
+  return "";
+}
+
+void WinHttpTransport::Start(RequestId request, std::string address, HopListener& listener) {
+  const std::wstring wide_address = platform::Widen(address);
+  URL_COMPONENTS parts = {};
+  parts.dwStructSize = sizeof parts;
+  parts.dwHostNameLength = static_cast<DWORD>(-1);
+  parts.dwUrlPathLength = static_cast<DWORD>(-1);
+  parts.dwExtraInfoLength = static_cast<DWORD>(-1);
+  parts.dwSchemeLength = static_cast<DWORD>(-1);
+  if (!WinHttpCrackUrl(wide_address.c_str(), 0, 0, &parts) ||
+      (parts.nScheme != INTERNET_SCHEME_HTTPS && parts.nScheme != INTERNET_SCHEME_HTTP)) {
+    HopEnd end;
+    end.failure = WinHttpMessage(ERROR_WINHTTP_UNRECOGNIZED_SCHEME);
+    end.unusable_address = true;
+    return listener.OnEnd(request, std::move(end));
+  }
+  exchanges_.push_back(std::make_shared<Exchange>());
+  Exchange* exchange = exchanges_.back().get();
+  exchange->mailbox = mailbox_;
+  exchange->request = request;
+  current_[request] = exchange;
+  exchange->host.assign(parts.lpszHostName, parts.dwHostNameLength);
+  const std::wstring path = std::wstring(parts.lpszUrlPath, parts.dwUrlPathLength) +
+                            std::wstring(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+  exchange->connection = WinHttpConnect(session_, exchange->host.c_str(), parts.nPort, 0);
+  if (exchange->connection == nullptr) {
+    return Fail(exchange, WinHttpMessage(GetLastError()), listener);
+  }
+  exchange->handle =
+      WinHttpOpenRequest(exchange->connection, L"GET", path.empty() ? L"/" : path.c_str(), nullptr,
+                         WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
+                         parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0);
+  if (exchange->handle == nullptr) return Fail(exchange, WinHttpMessage(GetLastError()), listener);
+  ++open_handles_;
+  if (roots_->given()) {
+    // The roots given replace the system's: WinHTTP's own checks let the
+    // certificate through, and OnCallback checks it before anything is sent.
+    DWORD flags = SECURITY_FLAG_IGNORE_UNKNOWN_CA | SECURITY_FLAG_IGNORE_CERT_CN_INVALID;
+    WinHttpSetOption(exchange->handle, WINHTTP_OPTION_SECURITY_FLAGS, &flags, sizeof flags);
+    exchange->roots = roots_;
+  }
+  // WinHTTP's share of the exchange, given up in the handle's last
+  // callback. Set before anything is sent, so that the closing callback
+  // carries it even when sending fails at once.
+  DWORD_PTR context = reinterpret_cast<DWORD_PTR>(new std::shared_ptr<Exchange>(exchanges_.back()));
+  WinHttpSetOption(exchange->handle, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context);
+  WinHttpSetStatusCallback(exchange->handle, &WinHttpTransport::OnCallback,
+                           WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS |
+                               WINHTTP_CALLBACK_FLAG_SEND_REQUEST | WINHTTP_CALLBACK_FLAG_HANDLES,
+                           0);
+  if (!WinHttpSendRequest(exchange->handle, WINHTTP_NO_ADDITIONAL_HEADERS, 0,
+                          WINHTTP_NO_REQUEST_DATA, 0, 0, context)) {
+    Fail(exchange, WinHttpMessage(GetLastError()), listener);
+  }
+}
+
+void CALLBACK WinHttpTransport::OnCallback(HINTERNET handle, DWORD_PTR context, DWORD status,
+                                           void* info, DWORD length) {
+  auto* share = reinterpret_cast<std::shared_ptr<Exchange>*>(context);
+  if (share == nullptr) return;
+  Exchange* exchange = share->get();
+  if (status == WINHTTP_CALLBACK_STATUS_SENDING_REQUEST) {
+    // The handshake is done and nothing is sent yet: the last moment to
+    // refuse a server whose certificate the given roots do not vouch for.
+    if (exchange->roots != nullptr) {
+      exchange->refusal = exchange->roots->Refusal(handle, exchange->host);
+      if (!exchange->refusal.empty()) exchange->Close();
+    }
+    return;
+  }
+  DWORD value = 0;
+  if (status == WINHTTP_CALLBACK_STATUS_READ_COMPLETE) value = length;
+  if (status == WINHTTP_CALLBACK_STATUS_REQUEST_ERROR) {
+    value = static_cast<WINHTTP_ASYNC_RESULT*>(info)->dwError;
+  }
+  exchange->mailbox->Post({exchange, status, value});
+  // No callback for this handle comes after its closing.
+  if (status == WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING) delete share;
+}
+
+void WinHttpTransport::Handle(const Event& event, HopListener& listener) {
+  Exchange* exchange = event.exchange;
+  if (event.status == WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING) {
+    --open_handles_;
+    // Closed on a WinHTTP thread, for a refused certificate, with no
+    // other news of it.
+    if (!exchange->ended && !exchange->refusal.empty()) Fail(exchange, "", listener);
+    return;
+  }
+  if (exchange->ended) return;  // news of a closed exchange
+  switch (event.status) {
+    case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
+      if (!WinHttpReceiveResponse(exchange->handle, nullptr)) {
+        Fail(exchange, WinHttpMessage(GetLastError()), listener);
+      }
+      break;
+    case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
+      OnHeaders(exchange, listener);
+      break;
+    case WINHTTP_CALLBACK_STATUS_READ_COMPLETE:
+      exchange->body.append(exchange->buffer.data(), event.value);
+      if (event.value == 0) {
+        HopEnd end;
+        end.failure = ShortBodyFailure(*exchange);
+        end.body = std::move(exchange->body);
+        Report(exchange, std::move(end), listener);
+      } else {
+        Read(exchange, listener);
+      }
+      break;
+    case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
+      if (exchange->headers_complete && exchange->refusal.empty()) {
+        HopEnd end;
+        end.failure = WinHttpMessage(event.value);
+        end.body = std::move(exchange->body);
+        Report(exchange, std::move(end), listener);
+      } else {
+        Fail(exchange, WinHttpMessage(event.value), listener);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void WinHttpTransport::OnHeaders(Exchange* exchange, HopListener& listener) {
+  DWORD status = 0;
+  DWORD size = sizeof status;
+  WinHttpQueryHeaders(exchange->handle, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                      WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX);
+  std::wstring location(4096, L'\0');
+  DWORD location_bytes = static_cast<DWORD>(location.size() * sizeof(wchar_t));
+  if (WinHttpQueryHeaders(exchange->handle, WINHTTP_QUERY_LOCATION, WINHTTP_HEADER_NAME_BY_INDEX,
+                          location.data(), &location_bytes, WINHTTP_NO_HEADER_INDEX)) {
+    location.resize(location_bytes / sizeof(wchar_t));
+  } else {
+    location.clear();
+  }
+  if (!listener.OnHeaders(exchange->request, static_cast<long>(status),
+                          platform::Narrow(location))) {
+    return Close(exchange);
+  }
+  exchange->headers_complete = true;
+  exchange->announced_length = AnnouncedLength(exchange->handle);
+  Read(exchange, listener);
+}
+
+long long WinHttpTransport::AnnouncedLength(HINTERNET handle) {
+  DWORD size = 0;
+  if (WinHttpQueryHeaders(handle, WINHTTP_QUERY_CONTENT_ENCODING, WINHTTP_HEADER_NAME_BY_INDEX,
+                          WINHTTP_NO_OUTPUT_BUFFER, &size, WINHTTP_NO_HEADER_INDEX) ||
+      GetLastError() != ERROR_WINHTTP_HEADER_NOT_FOUND) {
+    return -1;  // decoded as it is read, so its length is not the one announced
+  }
+  wchar_t text[32] = {};
+  size = sizeof text;
+  if (!WinHttpQueryHeaders(handle, WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX, text,
+                           &size, WINHTTP_NO_HEADER_INDEX)) {
+    return -1;
+  }
+  wchar_t* end = nullptr;
+  const long long length = std::wcstoll(text, &end, 10);
+  return end != text && *end == L'\0' && length >= 0 ? length : -1;
+}
+
+// Some WinHTTPs (Wine's) end a body at a closed connection as if it were
+// whole; libcurl's words for it, so that both systems say the same.
+std::string WinHttpTransport::ShortBodyFailure(const Exchange& exchange) {
+  const long long received = static_cast<long long>(exchange.body.size());
+  if (exchange.announced_length < 0 || received >= exchange.announced_length) return "";
+  return "transfer closed with " + std::to_string(exchange.announced_length - received) +
+         " bytes remaining to read";
+}
+
+void WinHttpTransport::Read(Exchange* exchange, HopListener& listener) {
+  exchange->buffer.resize(kReadBytes);
+  if (!WinHttpReadData(exchange->handle, exchange->buffer.data(), kReadBytes, nullptr)) {
+    HopEnd end;
+    end.failure = WinHttpMessage(GetLastError());
+    end.body = std::move(exchange->body);
+    Report(exchange, std::move(end), listener);
+  }
+}
+
+void WinHttpTransport::Close(Exchange* exchange) {
+  if (exchange->handle != nullptr) exchange->Close();
+  if (exchange->connection != nullptr) {
+    WinHttpCloseHandle(exchange->connection);
+    exchange->connection = nullptr;
+  }
+  exchange->ended = true;
+  if (auto found = current_.find(exchange->request);
+      found != current_.end() && found->second == exchange) {
+    current_.erase(found);
+  }
+}
+
+void WinHttpTransport::Report(Exchange* exchange, HopEnd end, HopListener& listener) {
+  Close(exchange);
+  listener.OnEnd(exchange->request, std::move(end));
+}
+
+void WinHttpTransport::Fail(Exchange* exchange, std::string reason, HopListener& listener) {
+  HopEnd end;
+  end.failure = exchange->refusal.empty() ? std::move(reason) : exchange->refusal;
+  Report(exchange, std::move(end), listener);
+}
+
+}  // namespace
+
+std::unique_ptr<HttpsTransport> MakeSystemHttpsTransport() {
+  return std::make_unique<WinHttpTransport>();
+}
+
+}  // namespace vy::prices
