@@ -28,8 +28,7 @@ const CompletionLevel* Level(const std::vector<CompletionLevel>& levels, const s
 class CompletionLevelsTest : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(
-        CompletionLevels(app::BuildApplication(&profile_), CommandNotes(), &levels_).ok());
+    ASSERT_TRUE(CompletionLevels(app::BuildApplication(&profile_), CommandNotes(), &levels_).ok());
   }
 
   store::Profile profile_;

@@ -41,7 +41,7 @@ struct Profile {
   Error SetTokenAndSave(const std::string& token);
   Error SetNameAndSave(const std::string& name);          // refuses the empty name
   Error SetCurrencyAndSave(const std::string& currency);  // kBaseCurrencies, any case
-  Error SetLastCheckedAndSave(double amount);  // the time is now, in the local zone
+  Error SetLastCheckedAndSave(double amount);             // the time is now, in the local zone
   // Records a valuation taken at `time`.
   Error SaveLastChecked(const Timestamp& time, double amount);
 
