@@ -26,11 +26,11 @@ Error ReadAmount(const std::string& text, double* amount) {
 // entry that was missing starts at 0 and stays, even when `change` leaves
 // it alone) and prints both holdings once the wallet is saved.
 Error ChangeHolding(const std::string& currency,
-                    const std::function<Error(json::NumberMap& holdings)>& change) {
+                    const std::function<Error(json::NumberMap* holdings)>& change) {
   store::Wallet wallet;
   double previous = 0;
-  const Error error = wallet.ChangeAndSave([&](json::NumberMap& holdings) {
-    previous = holdings[currency];
+  const Error error = wallet.ChangeAndSave([&](json::NumberMap* holdings) {
+    previous = (*holdings)[currency];
     return change(holdings);
   });
   if (!error.ok()) return error;
@@ -51,10 +51,10 @@ Error Buy(const std::vector<std::string>& arguments, bool set) {
   if (amount.empty() || currency.empty()) {
     return Error::Failure("please specify an amount and currency");
   }
-  return ChangeHolding(currency, [&](json::NumberMap& holdings) {
+  return ChangeHolding(currency, [&](json::NumberMap* holdings) {
     double bought;
     if (Error error = ReadAmount(amount, &bought); !error.ok()) return error;
-    double& held = holdings[currency];
+    double& held = (*holdings)[currency];
     held = set ? bought : bought + held;
     return Error();
   });
@@ -65,14 +65,14 @@ Error Sell(const std::vector<std::string>& arguments, bool all) {
   const std::string currency = ToUpper(ArgumentOrEmpty(arguments, all ? 0 : 1));
   if (currency.empty()) return Error::Failure("please specify a currency");
   if (amount.empty() && !all) return Error::Failure("please specify an amount");
-  return ChangeHolding(currency, [&](json::NumberMap& holdings) {
+  return ChangeHolding(currency, [&](json::NumberMap* holdings) {
     if (all) {
-      holdings.erase(currency);
+      holdings->erase(currency);
       return Error();
     }
     double sold;
     if (Error error = ReadAmount(amount, &sold); !error.ok()) return error;
-    double& held = holdings[currency];
+    double& held = (*holdings)[currency];
     if (sold > held) return Error::Failure("you do not have enough " + currency + " to sell");
     held -= sold;
     return Error();

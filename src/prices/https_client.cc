@@ -130,7 +130,7 @@ void HttpsClient::Requests::Run() {
       redirected_.pop_front();
       FollowRedirect(id);
     } else {
-      transport_->Wait(*this);
+      transport_->Wait(this);
     }
   }
   if (stopped_) DropAll();
@@ -141,7 +141,7 @@ void HttpsClient::Requests::Start(std::unique_ptr<Request> request) {
   const RequestId id = request->id;
   std::string address = request->address;
   under_way_[id] = std::move(request);
-  transport_->Start(id, std::move(address), *this);
+  transport_->Start(id, std::move(address), this);
 }
 
 bool HttpsClient::Requests::OnHeaders(RequestId id, long status, const std::string& location) {
@@ -180,7 +180,7 @@ void HttpsClient::Requests::FollowRedirect(RequestId id) {
   ++request.redirects;
   request.address = target;
   request.location.clear();
-  transport_->Start(id, std::move(target), *this);
+  transport_->Start(id, std::move(target), this);
 }
 
 void HttpsClient::Requests::Finish(RequestId id, HopEnd end) {

@@ -78,16 +78,16 @@ class FakeTransport final : public HttpsTransport {
     log_->push_back("open " + std::to_string(requests));
     return open_failure_;
   }
-  void Start(RequestId request, std::string address, HopListener& listener) override {
+  void Start(RequestId request, std::string address, HopListener* listener) override {
     log_->push_back("start " + address);
     if (hops_.at(address).fails_to_start) {
       HopEnd end;
       end.failure = "cannot start";
-      return listener.OnEnd(request, std::move(end));
+      return listener->OnEnd(request, std::move(end));
     }
     under_way_.emplace_back(request, std::move(address));
   }
-  void Wait(HopListener& listener) override {
+  void Wait(HopListener* listener) override {
     std::vector<std::pair<RequestId, std::string>> ending;
     std::erase_if(under_way_, [&](const auto& hop) {
       if (hops_.at(hop.second).hangs) return false;
@@ -100,13 +100,13 @@ class FakeTransport final : public HttpsTransport {
     }
     for (const auto& [request, address] : ending) {
       const FakeHop& hop = hops_.at(address);
-      if (hop.status != 0 && !listener.OnHeaders(request, hop.status, hop.location)) continue;
+      if (hop.status != 0 && !listener->OnHeaders(request, hop.status, hop.location)) continue;
       HopEnd end;
       end.failure = hop.failure;
       end.unusable_address = hop.unusable_address;
       end.rewritten_address = hop.rewritten_address;
       if (hop.status != 0) end.body = hop.body;
-      listener.OnEnd(request, std::move(end));
+      listener->OnEnd(request, std::move(end));
     }
   }
   void End(RequestId request) override {

@@ -61,11 +61,11 @@ class HttpsTransport {
   // Sends a GET of `address` as `request`'s next hop; the last one has
   // ended. A hop that cannot start is reported ended, perhaps before
   // Start() returns.
-  virtual void Start(RequestId request, std::string address, HopListener& listener) = 0;
+  virtual void Start(RequestId request, std::string address, HopListener* listener) = 0;
 
   // Waits for news of the hops under way, at least one of which there must
   // be, and reports it. Returns once some came, or after a short wait.
-  virtual void Wait(HopListener& listener) = 0;
+  virtual void Wait(HopListener* listener) = 0;
 
   // Ends `request`'s hop, if it has one, and reports nothing more of it.
   virtual void End(RequestId request) = 0;

@@ -108,8 +108,8 @@ class CurlTransport final : public HttpsTransport {
   std::string Open(size_t requests) override;
   // Holds the hop back while the first transfer to its server has yet to
   // connect.
-  void Start(RequestId request, std::string address, HopListener& listener) override;
-  void Wait(HopListener& listener) override;
+  void Start(RequestId request, std::string address, HopListener* listener) override;
+  void Wait(HopListener* listener) override;
   void End(RequestId request) override;
   // A new batch sends its own first transfer to each server.
   void EndBatch() override { first_to_server_.clear(); }
@@ -117,24 +117,24 @@ class CurlTransport final : public HttpsTransport {
  private:
   // Adds the transfer to the loop; null when it could not be started, in
   // which case its end has been reported with the reason.
-  Transfer* AddToLoop(std::unique_ptr<Transfer> transfer, HopListener& listener);
+  Transfer* AddToLoop(std::unique_ptr<Transfer> transfer, HopListener* listener);
   // The options that stay the same from hop to hop.
-  void SetOptions(Transfer& transfer);
+  void SetOptions(Transfer* transfer);
   // Starts the transfers held back for a server once the first one to it
   // has a connection, or has ended; true if it started any.
-  bool ReleaseHeldBack(HopListener& listener);
+  bool ReleaseHeldBack(HopListener* listener);
   // Tells the listener what the finished transfer's hop came to.
-  void Report(Transfer* finished, CURLcode code, HopListener& listener);
+  void Report(Transfer* finished, CURLcode code, HopListener* listener);
   // Takes the transfer out of the loop (it must be in it) and frees it.
-  void Free(Transfer& transfer);
+  void Free(Transfer* transfer);
   // Frees a transfer that is not in the loop.
-  void Discard(Transfer& transfer);
+  void Discard(Transfer* transfer);
   // The transfer is no longer the first to its server: those held back
   // for it need wait no more.
   void Forget(const Transfer* transfer);
   // The loop itself broke down: every transfer still under way or held
   // back ends with `reason`.
-  void FailAll(const std::string& reason, HopListener& listener);
+  void FailAll(const std::string& reason, HopListener* listener);
 
   const CurlLibrary* library_ = nullptr;
   CURLM* multi_ = nullptr;
@@ -149,11 +149,11 @@ class CurlTransport final : public HttpsTransport {
 };
 
 CurlTransport::~CurlTransport() {
-  for (auto& transfer : running_) Free(*transfer);
+  for (auto& transfer : running_) Free(transfer.get());
   for (auto& [server, waiting] : held_back_) {
-    for (auto& transfer : waiting) Discard(*transfer);
+    for (auto& transfer : waiting) Discard(transfer.get());
   }
-  for (auto& [request, transfer] : between_hops_) Discard(*transfer);
+  for (auto& [request, transfer] : between_hops_) Discard(transfer.get());
   if (multi_ != nullptr) library_->multi_cleanup(multi_);
 }
 
@@ -176,7 +176,7 @@ std::string CurlTransport::Open(size_t requests) {
   return "";
 }
 
-void CurlTransport::Start(RequestId request, std::string address, HopListener& listener) {
+void CurlTransport::Start(RequestId request, std::string address, HopListener* listener) {
   std::unique_ptr<Transfer> transfer;
   if (auto parked = between_hops_.find(request); parked != between_hops_.end()) {
     transfer = std::move(parked->second);
@@ -201,35 +201,35 @@ void CurlTransport::Start(RequestId request, std::string address, HopListener& l
   }
 }
 
-Transfer* CurlTransport::AddToLoop(std::unique_ptr<Transfer> transfer, HopListener& listener) {
+Transfer* CurlTransport::AddToLoop(std::unique_ptr<Transfer> transfer, HopListener* listener) {
   if (transfer->easy == nullptr) {
     transfer->easy = library_->easy_init();
     if (transfer->easy == nullptr) {
       HopEnd end;
       end.failure = "cannot start a request";
-      listener.OnEnd(transfer->request, std::move(end));
+      listener->OnEnd(transfer->request, std::move(end));
       return nullptr;
     }
-    SetOptions(*transfer);
+    SetOptions(transfer.get());
   }
   library_->easy_setopt(transfer->easy, CURLOPT_URL, transfer->address.c_str());
   if (CURLMcode code = library_->multi_add_handle(multi_, transfer->easy); code != CURLM_OK) {
-    Discard(*transfer);
+    Discard(transfer.get());
     HopEnd end;
     end.failure = library_->multi_strerror(code);
-    listener.OnEnd(transfer->request, std::move(end));
+    listener->OnEnd(transfer->request, std::move(end));
     return nullptr;
   }
   running_.push_back(std::move(transfer));
   return running_.back().get();
 }
 
-void CurlTransport::SetOptions(Transfer& transfer) {
-  CURL* easy = transfer.easy;
+void CurlTransport::SetOptions(Transfer* transfer) {
+  CURL* easy = transfer->easy;
   const auto set = [&](CURLoption option, auto value) {
     return library_->easy_setopt(easy, option, value);
   };
-  set(CURLOPT_ERRORBUFFER, transfer.error_buffer);
+  set(CURLOPT_ERRORBUFFER, transfer->error_buffer);
   set(CURLOPT_NOSIGNAL, 1L);
   set(CURLOPT_PROTOCOLS_STR, "http,https");
   set(CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
@@ -251,7 +251,7 @@ void CurlTransport::SetOptions(Transfer& transfer) {
       directory != nullptr && *directory != '\0') {
     set(CURLOPT_CAPATH, directory);
   }
-  void* user = &transfer;
+  void* user = transfer;
   set(CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
   set(CURLOPT_WRITEDATA, user);
   set(CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
@@ -260,7 +260,7 @@ void CurlTransport::SetOptions(Transfer& transfer) {
   set(CURLOPT_PREREQDATA, user);
 }
 
-void CurlTransport::Wait(HopListener& listener) {
+void CurlTransport::Wait(HopListener* listener) {
   for (;;) {
     int still_running = 0;
     if (CURLMcode code = library_->multi_perform(multi_, &still_running); code != CURLM_OK) {
@@ -289,7 +289,7 @@ void CurlTransport::Wait(HopListener& listener) {
   }
 }
 
-bool CurlTransport::ReleaseHeldBack(HopListener& listener) {
+bool CurlTransport::ReleaseHeldBack(HopListener* listener) {
   bool released = false;
   for (auto server = held_back_.begin(); server != held_back_.end();) {
     const Transfer* first = first_to_server_[server->first];
@@ -305,7 +305,7 @@ bool CurlTransport::ReleaseHeldBack(HopListener& listener) {
   return released;
 }
 
-void CurlTransport::Report(Transfer* finished, CURLcode code, HopListener& listener) {
+void CurlTransport::Report(Transfer* finished, CURLcode code, HopListener* listener) {
   auto found = std::find_if(running_.begin(), running_.end(),
                             [&](const auto& transfer) { return transfer.get() == finished; });
   std::unique_ptr<Transfer> transfer = std::move(*found);
@@ -327,7 +327,7 @@ void CurlTransport::Report(Transfer* finished, CURLcode code, HopListener& liste
     // by its Location as sent.
     char* target = nullptr;
     library_->easy_getinfo(easy, CURLINFO_REDIRECT_URL, &target);
-    if (!listener.OnHeaders(request, status, target != nullptr ? target : transfer->location)) {
+    if (!listener->OnHeaders(request, status, target != nullptr ? target : transfer->location)) {
       between_hops_[request] = std::move(transfer);
       return;
     }
@@ -339,13 +339,13 @@ void CurlTransport::Report(Transfer* finished, CURLcode code, HopListener& liste
     library_->easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
     if (effective != nullptr && transfer->address != effective) end.rewritten_address = effective;
   }
-  Discard(*transfer);
-  listener.OnEnd(request, std::move(end));
+  Discard(transfer.get());
+  listener->OnEnd(request, std::move(end));
 }
 
 void CurlTransport::End(RequestId request) {
   if (auto parked = between_hops_.find(request); parked != between_hops_.end()) {
-    Discard(*parked->second);
+    Discard(parked->second.get());
     between_hops_.erase(parked);
     return;
   }
@@ -353,28 +353,28 @@ void CurlTransport::End(RequestId request) {
                               [&](const auto& transfer) { return transfer->request == request; });
   if (running != running_.end()) {
     Forget(running->get());
-    Free(**running);
+    Free(running->get());
     running_.erase(running);
     return;
   }
   for (auto& [server, waiting] : held_back_) {
     std::erase_if(waiting, [&](const auto& transfer) {
       if (transfer->request != request) return false;
-      Discard(*transfer);
+      Discard(transfer.get());
       return true;
     });
   }
   std::erase_if(held_back_, [](const auto& server) { return server.second.empty(); });
 }
 
-void CurlTransport::Free(Transfer& transfer) {
-  library_->multi_remove_handle(multi_, transfer.easy);
+void CurlTransport::Free(Transfer* transfer) {
+  library_->multi_remove_handle(multi_, transfer->easy);
   Discard(transfer);
 }
 
-void CurlTransport::Discard(Transfer& transfer) {
-  if (transfer.easy != nullptr) library_->easy_cleanup(transfer.easy);
-  transfer.easy = nullptr;
+void CurlTransport::Discard(Transfer* transfer) {
+  if (transfer->easy != nullptr) library_->easy_cleanup(transfer->easy);
+  transfer->easy = nullptr;
 }
 
 void CurlTransport::Forget(const Transfer* transfer) {
@@ -383,16 +383,16 @@ void CurlTransport::Forget(const Transfer* transfer) {
   }
 }
 
-void CurlTransport::FailAll(const std::string& reason, HopListener& listener) {
+void CurlTransport::FailAll(const std::string& reason, HopListener* listener) {
   std::vector<std::unique_ptr<Transfer>> failed = std::move(running_);
   running_.clear();
   for (auto& transfer : failed) {
     Forget(transfer.get());
-    Free(*transfer);
+    Free(transfer.get());
   }
   for (auto& [server, waiting] : held_back_) {
     for (auto& transfer : waiting) {
-      Discard(*transfer);
+      Discard(transfer.get());
       failed.push_back(std::move(transfer));
     }
   }
@@ -400,7 +400,7 @@ void CurlTransport::FailAll(const std::string& reason, HopListener& listener) {
   for (auto& transfer : failed) {
     HopEnd end;
     end.failure = reason;
-    listener.OnEnd(transfer->request, std::move(end));
+    listener->OnEnd(transfer->request, std::move(end));
   }
 }
 

@@ -121,9 +121,9 @@ class WinHttpTransport final : public HttpsTransport {
 
   // Opens the session on first use, with the proxy the environment names.
   std::string Open(size_t requests) override;
-  void Start(RequestId request, std::string address, HopListener& listener) override;
+  void Start(RequestId request, std::string address, HopListener* listener) override;
   // Acts on the next news that WinHTTP's threads left in the mailbox.
-  void Wait(HopListener& listener) override {
+  void Wait(HopListener* listener) override {
     Event event;
     mailbox_->Next(&event, std::chrono::steady_clock::time_point::max());
     Handle(event, listener);
@@ -137,17 +137,17 @@ class WinHttpTransport final : public HttpsTransport {
  private:
   static void CALLBACK OnCallback(HINTERNET handle, DWORD_PTR context, DWORD status, void* info,
                                   DWORD length);
-  void Handle(const Event& event, HopListener& listener);
-  void OnHeaders(Exchange* exchange, HopListener& listener);
+  void Handle(const Event& event, HopListener* listener);
+  void OnHeaders(Exchange* exchange, HopListener* listener);
   static long long AnnouncedLength(HINTERNET handle);
   static std::string ShortBodyFailure(const Exchange& exchange);
-  void Read(Exchange* exchange, HopListener& listener);
+  void Read(Exchange* exchange, HopListener* listener);
   // Closes the exchange's handles; nothing more is reported of it.
   void Close(Exchange* exchange);
   // Ends the exchange and reports how.
-  void Report(Exchange* exchange, HopEnd end, HopListener& listener);
+  void Report(Exchange* exchange, HopEnd end, HopListener* listener);
   // A refused certificate, when there was one, is why anything failed after.
-  void Fail(Exchange* exchange, std::string reason, HopListener& listener);
+  void Fail(Exchange* exchange, std::string reason, HopListener* listener);
 
   const std::shared_ptr<const TrustedRoots> roots_ = std::make_shared<const TrustedRoots>();
   const std::shared_ptr<Mailbox> mailbox_ = std::make_shared<Mailbox>();
@@ -204,7 +204,7 @@ std::string WinHttpTransport::Open(size_t /*requests*/) {
   return "";
 }
 
-void WinHttpTransport::Start(RequestId request, std::string address, HopListener& listener) {
+void WinHttpTransport::Start(RequestId request, std::string address, HopListener* listener) {
   const std::wstring wide_address = platform::Widen(address);
   URL_COMPONENTS parts = {};
   parts.dwStructSize = sizeof parts;
@@ -217,7 +217,7 @@ void WinHttpTransport::Start(RequestId request, std::string address, HopListener
     HopEnd end;
     end.failure = WinHttpMessage(ERROR_WINHTTP_UNRECOGNIZED_SCHEME);
     end.unusable_address = true;
-    return listener.OnEnd(request, std::move(end));
+    return listener->OnEnd(request, std::move(end));
   }
   exchanges_.push_back(std::make_shared<Exchange>());
   Exchange* exchange = exchanges_.back().get();
@@ -283,7 +283,7 @@ void CALLBACK WinHttpTransport::OnCallback(HINTERNET handle, DWORD_PTR context, 
   if (status == WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING) delete share;
 }
 
-void WinHttpTransport::Handle(const Event& event, HopListener& listener) {
+void WinHttpTransport::Handle(const Event& event, HopListener* listener) {
   Exchange* exchange = event.exchange;
   if (event.status == WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING) {
     --open_handles_;
@@ -328,7 +328,7 @@ void WinHttpTransport::Handle(const Event& event, HopListener& listener) {
   }
 }
 
-void WinHttpTransport::OnHeaders(Exchange* exchange, HopListener& listener) {
+void WinHttpTransport::OnHeaders(Exchange* exchange, HopListener* listener) {
   DWORD status = 0;
   DWORD size = sizeof status;
   WinHttpQueryHeaders(exchange->handle, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
@@ -341,7 +341,7 @@ void WinHttpTransport::OnHeaders(Exchange* exchange, HopListener& listener) {
   } else {
     location.clear();
   }
-  if (!listener.OnHeaders(exchange->request, static_cast<long>(status),
+  if (!listener->OnHeaders(exchange->request, static_cast<long>(status),
                           platform::Narrow(location))) {
     return Close(exchange);
   }
@@ -377,7 +377,7 @@ std::string WinHttpTransport::ShortBodyFailure(const Exchange& exchange) {
          " bytes remaining to read";
 }
 
-void WinHttpTransport::Read(Exchange* exchange, HopListener& listener) {
+void WinHttpTransport::Read(Exchange* exchange, HopListener* listener) {
   exchange->buffer.resize(kReadBytes);
   if (!WinHttpReadData(exchange->handle, exchange->buffer.data(), kReadBytes, nullptr)) {
     HopEnd end;
@@ -400,12 +400,12 @@ void WinHttpTransport::Close(Exchange* exchange) {
   }
 }
 
-void WinHttpTransport::Report(Exchange* exchange, HopEnd end, HopListener& listener) {
+void WinHttpTransport::Report(Exchange* exchange, HopEnd end, HopListener* listener) {
   Close(exchange);
-  listener.OnEnd(exchange->request, std::move(end));
+  listener->OnEnd(exchange->request, std::move(end));
 }
 
-void WinHttpTransport::Fail(Exchange* exchange, std::string reason, HopListener& listener) {
+void WinHttpTransport::Fail(Exchange* exchange, std::string reason, HopListener* listener) {
   HopEnd end;
   end.failure = exchange->refusal.empty() ? std::move(reason) : exchange->refusal;
   Report(exchange, std::move(end), listener);

@@ -111,16 +111,16 @@ Error Profile::GetFromJsonFile() {
 Error Profile::RestoreFileUrl() {
   std::string path;
   if (Error error = GetFileUrl("profile", &path); !error.ok()) return error;
-  return ChangeAndSave([&](Profile& profile) { profile.FileUrl = path; });
+  return ChangeAndSave([&](Profile* profile) { profile->FileUrl = path; });
 }
 
 Error Profile::SetTokenAndSave(const std::string& token) {
-  return ChangeAndSave([&](Profile& profile) { profile.Token = token; });
+  return ChangeAndSave([&](Profile* profile) { profile->Token = token; });
 }
 
 Error Profile::SetNameAndSave(const std::string& name) {
   if (name.empty()) return Error::Failure("name cannot be empty");
-  return ChangeAndSave([&](Profile& profile) { profile.Name = name; });
+  return ChangeAndSave([&](Profile* profile) { profile->Name = name; });
 }
 
 Error Profile::SetCurrencyAndSave(const std::string& currency) {
@@ -128,7 +128,7 @@ Error Profile::SetCurrencyAndSave(const std::string& currency) {
   if (FindBaseCurrency(code) == nullptr) {
     return Error::Failure("base currency must be " + ListedCurrencies() + ", not " + code);
   }
-  return ChangeAndSave([&](Profile& profile) { profile.BaseCurrency = code; });
+  return ChangeAndSave([&](Profile* profile) { profile->BaseCurrency = code; });
 }
 
 Error Profile::SetLastCheckedAndSave(double amount) {
@@ -136,9 +136,9 @@ Error Profile::SetLastCheckedAndSave(double amount) {
 }
 
 Error Profile::SaveLastChecked(const Timestamp& time, double amount) {
-  return ChangeAndSave([&](Profile& profile) {
-    profile.LastCheckedTime = time;
-    profile.LastCheckedAmount = amount;
+  return ChangeAndSave([&](Profile* profile) {
+    profile->LastCheckedTime = time;
+    profile->LastCheckedAmount = amount;
   });
 }
 
@@ -147,8 +147,8 @@ Error Profile::Reset(const Profile& replacement) const {
   return WriteProfile(lock, FileUrl, replacement);
 }
 
-Error Profile::ChangeAndSave(const std::function<void(Profile&)>& change) {
-  change(*this);
+Error Profile::ChangeAndSave(const std::function<void(Profile*)>& change) {
+  change(this);
   const platform::DirectoryLock lock(platform::DirectoryOf(FileUrl));
   std::string text;
   if (Error error = platform::ReadWholeFile(FileUrl, &text); !error.ok()) return error;
@@ -157,7 +157,7 @@ Error Profile::ChangeAndSave(const std::function<void(Profile&)>& change) {
   Profile on_disk;
   on_disk.FileUrl = FileUrl;
   if (Error error = json::Read(text, on_disk.Fields()); !error.ok()) return error;
-  change(on_disk);
+  change(&on_disk);
   return WriteProfile(lock, FileUrl, on_disk);
 }
 

@@ -63,7 +63,7 @@ struct Profile {
 
  private:
   // Applies `change` to this record, then saves as described above.
-  Error ChangeAndSave(const std::function<void(Profile&)>& change);
+  Error ChangeAndSave(const std::function<void(Profile*)>& change);
 };
 
 // What `reset` writes: "Chief", no token, GBP, no path, the time the

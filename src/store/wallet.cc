@@ -63,13 +63,13 @@ Error Wallet::PeekFromJsonFile() {
   return json::Read(text, &holdings);
 }
 
-Error Wallet::ChangeAndSave(const std::function<Error(json::NumberMap& holdings)>& change) {
+Error Wallet::ChangeAndSave(const std::function<Error(json::NumberMap* holdings)>& change) {
   std::string path;
   if (Error error = GetFileUrl("wallet", &path); !error.ok()) return error;
   const platform::DirectoryLock lock(platform::DirectoryOf(path));
   holdings.clear();
   if (Error error = LoadUnderLock(lock, path, &holdings); !error.ok()) return error;
-  if (Error error = change(holdings); !error.ok()) return error;
+  if (Error error = change(&holdings); !error.ok()) return error;
   std::string text;
   if (Error error = json::Write(holdings, &text); !error.ok()) return error;
   return WriteWalletFile(lock, path, text);

@@ -34,7 +34,7 @@ struct Wallet {
   // written), of the encoding (an amount that is NaN or infinite; nothing
   // is written) or of the write. The wallet keeps what `change` made of it
   // even when the save fails.
-  Error ChangeAndSave(const std::function<Error(json::NumberMap& holdings)>& change);
+  Error ChangeAndSave(const std::function<Error(json::NumberMap* holdings)>& change);
 
   // Replaces the wallet file with "{}" under the data-directory lock. The
   // wallet in memory stays.

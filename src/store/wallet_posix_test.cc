@@ -26,8 +26,8 @@ TEST(WalletWriteTest, GivesANewWalletFileMode0644) {
 
   fs::remove(home.WalletPath());
   ASSERT_TRUE(wallet
-                  .ChangeAndSave([](json::NumberMap& holdings) {
-                    holdings["BTC"] = 1;
+                  .ChangeAndSave([](json::NumberMap* holdings) {
+                    (*holdings)["BTC"] = 1;
                     return Error();
                   })
                   .ok());

@@ -60,9 +60,9 @@ TEST(WalletLoadTest, RefusesTextsThatAreNotAWalletAndLeavesTheFile) {
 }
 
 // A change that puts `entries` into the holdings.
-std::function<Error(json::NumberMap&)> Setting(const json::NumberMap& entries) {
-  return [entries](json::NumberMap& holdings) {
-    for (const auto& [code, amount] : entries) holdings[code] = amount;
+std::function<Error(json::NumberMap*)> Setting(const json::NumberMap& entries) {
+  return [entries](json::NumberMap* holdings) {
+    for (const auto& [code, amount] : entries) (*holdings)[code] = amount;
     return Error();
   };
 }
@@ -95,7 +95,7 @@ TEST(WalletChangeAndSaveTest, ChangesTheFileAsItStandsAndWritesOnlyWhatSucceeded
   const struct {
     const char* name;
     const char* before;  // nullptr: no wallet file
-    std::function<Error(json::NumberMap&)> change;
+    std::function<Error(json::NumberMap*)> change;
     std::string error;
     const char* after;
     json::NumberMap in_memory;
@@ -110,14 +110,14 @@ TEST(WalletChangeAndSaveTest, ChangesTheFileAsItStandsAndWritesOnlyWhatSucceeded
       // The file is created by the load, before the change can fail.
       {"missing file, failed change",
        nullptr,
-       [&](json::NumberMap&) { return refused; },
+       [&](json::NumberMap*) { return refused; },
        refused.text(),
        "{}",
        {}},
       {"failed change",
        "{\"BTC\":1}",
-       [&](json::NumberMap& holdings) {
-         holdings.erase("BTC");
+       [&](json::NumberMap* holdings) {
+         holdings->erase("BTC");
          return refused;
        },
        refused.text(),
@@ -125,7 +125,7 @@ TEST(WalletChangeAndSaveTest, ChangesTheFileAsItStandsAndWritesOnlyWhatSucceeded
        {}},
       {"file that is not a wallet",
        "{\"BTC\":",
-       [](json::NumberMap&) -> Error {
+       [](json::NumberMap*) -> Error {
          ADD_FAILURE() << "changed a wallet that could not be read";
          return Error();
        },
@@ -155,10 +155,10 @@ TEST(WalletChangeAndSaveTest, ConcurrentChangesNeverLoseEachOther) {
   std::thread other_run([&] {
     Wallet wallet;
     EXPECT_TRUE(wallet
-                    .ChangeAndSave([&](json::NumberMap& holdings) {
+                    .ChangeAndSave([&](json::NumberMap* holdings) {
                       loaded.set_value();
                       std::this_thread::sleep_for(std::chrono::milliseconds(200));
-                      holdings["BTC"] += 1;
+                      (*holdings)["BTC"] += 1;
                       return Error();
                     })
                     .ok());
