@@ -60,8 +60,10 @@ class PrefetchTest : public ::testing::Test {
 
 TEST_F(PrefetchTest, HoldsWhatArrivesBeforeTheRateAndCountsItInArrivalOrder) {
   services_.SetRoutes({
-      {kFiatPath, Route::Answer(kRateAnswer).AfterDelay(400)},
-      {TickerPath("BBB"), Route::Answer(R"({"ask":2})").AfterDelay(100)},
+      // Each delay leaves room for a further TLS handshake, which takes
+      // hundreds of milliseconds under the sanitizers on a busy machine.
+      {kFiatPath, Route::Answer(kRateAnswer).AfterDelay(800)},
+      {TickerPath("BBB"), Route::Answer(R"({"ask":2})").AfterDelay(400)},
       {TickerPath("AAA"), Route::Answer(R"({"ask":1})")},
   });
   Error error = Run({"BBB", "AAA"}, {"AAA", "BBB"});
@@ -125,11 +127,11 @@ TEST_F(PrefetchTest, GetRatesDecidesWhatCounts) {
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
     services_.SetRoutes({
-        {kFiatPath, Route::Answer(kRateAnswer).AfterDelay(300)},
+        {kFiatPath, Route::Answer(kRateAnswer).AfterDelay(800)},
         {TickerPath("AAA"), Route::Answer(R"({"ask":1})")},
         {TickerPath("BBB"), Route::Answer(R"({"ask":2})")},
         {TickerPath("CCC"), Route::Answer(R"({"ask":3})")},
-        {TickerPath("SLO"), Route::Answer(R"({"ask":4})").AfterDelay(600)},
+        {TickerPath("SLO"), Route::Answer(R"({"ask":4})").AfterDelay(1600)},
         {TickerPath("BAD"), Route::Answer("", 404).AfterDelay(100)},
     });
     arrived_.clear();
