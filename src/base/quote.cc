@@ -17,32 +17,19 @@ void AppendHex(char marker, uint32_t value, int digits, std::string* out) {
   }
 }
 
-// The escape for a character that does not show as itself.
+// The escape for a character that does not show as itself: C's own for the
+// control characters that have one, else its number after \x, \u or \U.
 void AppendEscaped(char32_t code_point, std::string* out) {
-  switch (code_point) {
-    case '\a':
-      out->append("\\a");
+  static constexpr struct {
+    char32_t code_point;
+    const char* escape;
+  } kNamedEscapes[] = {{'\a', "\\a"}, {'\b', "\\b"}, {'\f', "\\f"}, {'\n', "\\n"},
+                       {'\r', "\\r"}, {'\t', "\\t"}, {'\v', "\\v"}};
+  for (const auto& named : kNamedEscapes) {
+    if (named.code_point == code_point) {
+      out->append(named.escape);
       return;
-    case '\b':
-      out->append("\\b");
-      return;
-    case '\f':
-      out->append("\\f");
-      return;
-    case '\n':
-      out->append("\\n");
-      return;
-    case '\r':
-      out->append("\\r");
-      return;
-    case '\t':
-      out->append("\\t");
-      return;
-    case '\v':
-      out->append("\\v");
-      return;
-    default:
-      break;
+    }
   }
   if (code_point < 0x20 || code_point == 0x7F) {
     AppendHex('x', code_point, 2, out);
