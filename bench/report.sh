@@ -21,14 +21,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A certificate authority and a server certificate for 127.0.0.1, made now.
-openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=vy bench authority" \
-  -keyout "$work/ca.key" -out "$work/ca.pem" 2>/dev/null
-openssl req -newkey rsa:2048 -nodes -subj "/CN=127.0.0.1" \
-  -keyout "$work/server.key" -out "$work/server.csr" 2>/dev/null
-printf 'subjectAltName=IP:127.0.0.1,DNS:localhost\n' > "$work/san.ext"
-openssl x509 -req -in "$work/server.csr" -CA "$work/ca.pem" -CAkey "$work/ca.key" \
-  -CAcreateserial -days 2 -extfile "$work/san.ext" -out "$work/server.pem" 2>/dev/null
+# A certificate authority and a server certificate for 127.0.0.1, made now,
+# as the tests' double has them.
+bash "$root/tests/doubles/make_certificates.sh" "$work"
 
 # The doubles: nginx answers each service on a port of its own, one pair
 # of ports per pair of delays, each answer after its delay, from its echo
@@ -83,13 +78,13 @@ nginx -c "$work/nginx.conf" -p "$work/nginx" &
 double_pid=$!
 for pair in $delay_pairs; do
   for _ in $(seq 100); do
-    curl --silent --cacert "$work/ca.pem" -o /dev/null \
+    curl --silent --cacert "$work/authority.pem" -o /dev/null \
       "https://127.0.0.1:${fiat_port[$pair]}/v3/latest" && break
     sleep 0.1
   done
 done
 
-export SSL_CERT_FILE="$work/ca.pem"
+export SSL_CERT_FILE="$work/authority.pem"
 export HOME="$work/home"
 mkdir -p "$HOME"
 "$binary" set token bench-token >/dev/null
@@ -136,7 +131,7 @@ for pair in $delay_pairs; do
 
     read -r vy_wall vy_cpu vy_peak < <(measure "$binary")
     read -r curl_wall curl_cpu curl_peak < <(measure curl --silent --parallel \
-      --parallel-max 1000 --parallel-immediate --cacert "$work/ca.pem" --config "$work/urls")
+      --parallel-max 1000 --parallel-immediate --cacert "$work/authority.pem" --config "$work/urls")
     ratio=$(awk -v w="$vy_wall" -v i="$ideal" 'BEGIN { printf "%.2f", w / i }')
     versus=$(awk -v v="$vy_wall" -v c="$curl_wall" 'BEGIN { printf "%.2f", v / c }')
     printf '%-9s %-9s %-7s | %-8s %-6s %-8s %-9s | %-9s %-8s %-9s | %-7s\n' "$pair" "$holdings" \
