@@ -64,12 +64,8 @@ class PriceServicesProcess {
     if (pipe2(output, O_CLOEXEC) != 0 || pipe2(input, O_CLOEXEC) != 0) std::abort();
     const int errors =
         open((directory_ + "/double.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    process_ = ChildProcess::Start(
-        {"python3", Script("price_services.py"), "--cert", directory_ + "/server.pem", "--key",
-         directory_ + "/server.key", "--routes", directory_ + "/routes.json", "--log",
-         directory_ + "/log", "--stats", directory_ + "/stats", "--timeline",
-         directory_ + "/timeline"},
-        nullptr, {input[0], output[1], errors});
+    process_ = ChildProcess::Start({"python3", Script("price_services.py"), directory_}, nullptr,
+                                   {input[0], output[1], errors});
     close(errors);
     close(output[1]);
     close(input[0]);

@@ -1,10 +1,15 @@
 #!/usr/bin/env python3
 """A local HTTPS stand-in for the two price services, for tests only.
 
+    price_services.py <directory> [--certificate <name>]
+
 Serves on 127.0.0.1 at a free port, which it prints as one line on standard
-output once it is ready. Each request is answered from the routes file
-(JSON, read afresh on every request so a test can change it between
-lookups), keyed by the request's path without its query:
+output once it is ready, with the certificate <name>.pem and its key
+<name>.key (server.pem and server.key by default) in the directory, which
+make_certificates.sh fills. Each request is answered from the directory's
+routes.json (read afresh on every request so a test can change it between
+lookups; none at the start when it is missing), keyed by the request's path
+without its query:
 
   {"/api/ticker/BTC/USD": {"status": 200, "body": "{\"ask\": 1}",
                           "delay_ms": 0, "redirects": 0, "cut_short": false}}
@@ -17,9 +22,9 @@ ends the connection. Paths without a route get status 404.
 Runs until its standard input ends, so it never outlives the test program.
 
 Every request target (path and query, as sent) is appended as one line to
-the log file, and the most requests ever handled at once is kept in the
-stats file, so a test can see what arrived and whether requests overlapped.
-The timeline file gets a line for each request as it arrives and as its
+the file log, and the most requests ever handled at once is kept in the
+file stats, so a test can see what arrived and whether requests overlapped.
+The file timeline gets a line for each request as it arrives and as its
 answer is about to be sent: "<monotonic seconds> arrived|answering
 <target>", so a test can see what reached the double before what.
 """
@@ -161,13 +166,18 @@ class TlsServer(http.server.ThreadingHTTPServer):
 
 def main():
     parser = argparse.ArgumentParser()
-    for name in ("--cert", "--key", "--routes", "--log", "--stats", "--timeline"):
-        parser.add_argument(name, required=True)
+    parser.add_argument("directory")
+    parser.add_argument("--certificate", default="server")
     arguments = parser.parse_args()
+    def path(name):
+        return os.path.join(arguments.directory, name)
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    context.load_cert_chain(arguments.cert, arguments.key)
-    state = State(arguments.log, arguments.stats, arguments.timeline)
-    server = TlsServer(("127.0.0.1", 0), make_handler(arguments.routes, state), context)
+    context.load_cert_chain(path(arguments.certificate + ".pem"), path(arguments.certificate + ".key"))
+    if not os.path.exists(path("routes.json")):
+        with open(path("routes.json"), "w", encoding="utf-8") as routes:
+            routes.write("{}")
+    state = State(path("log"), path("stats"), path("timeline"))
+    server = TlsServer(("127.0.0.1", 0), make_handler(path("routes.json"), state), context)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     print(server.server_address[1], flush=True)
     # Standard input stays open for as long as the test program runs.

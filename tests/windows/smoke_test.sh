@@ -103,11 +103,10 @@ cat >"$work/routes.json" <<'ROUTES'
  "/api/ticker/BTC/USD": {"status": 200, "body": "{\"ask\": 50000}", "redirects": 1}}
 ROUTES
 # Starts a double serving with the certificate `$1`; it prints its port to
-# `$work/$1.port` and logs to `$work/$1.log`, and ends when the test does.
+# `$work/$1.port`, logs to `$work/log`, and ends when the test does.
 start_double() {
-  exec {input}> >(python3 "$source/tests/doubles/price_services.py" --cert "$work/$1.pem" \
-    --key "$work/$1.key" --routes "$work/routes.json" --log "$work/$1.log" \
-    --stats "$work/$1.stats" --timeline "$work/$1.timeline" >"$work/$1.port")
+  exec {input}> >(python3 "$source/tests/doubles/price_services.py" "$work" --certificate "$1" \
+    >"$work/$1.port")
   double_inputs+=("$input")
   for _ in $(seq 100); do [[ -s $work/$1.port ]] && break; sleep 0.1; done
 }
@@ -128,7 +127,7 @@ grep -qxF "You have £20000.00 worth of BTC (40000.00000 per BTC)" "$work/out" |
   fail "report: no holding line in $(cat "$work/out")"
 grep -qx "Total: £20000.00 at [0-9][0-9]:[0-9][0-9]:[0-9][0-9]" "$work/out" ||
   fail "report: no total line in $(cat "$work/out")"
-grep -qx "/hop/1/api/ticker/BTC/USD" "$work/server.log" || fail "report: the redirect was not followed"
+grep -qx "/hop/1/api/ticker/BTC/USD" "$work/log" || fail "report: the redirect was not followed"
 grep -q '"lastCheckedAmount":20000}$' "$data/profile.json" || fail "report: total not saved"
 
 # Through a proxy, unless NO_PROXY names the host. The target is named

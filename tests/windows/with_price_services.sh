@@ -28,12 +28,7 @@ if ! bash "$source/tests/doubles/make_certificates.sh" "$work"; then
   echo "making the double's certificates failed" >&2
   exit 1
 fi
-echo '{}' >"$work/routes.json"
-: >"$work/log"
-: >"$work/timeline"
-exec {input}> >(exec python3 "$source/tests/doubles/price_services.py" \
-  --cert "$work/server.pem" --key "$work/server.key" --routes "$work/routes.json" \
-  --log "$work/log" --stats "$work/stats" --timeline "$work/timeline" \
+exec {input}> >(exec python3 "$source/tests/doubles/price_services.py" "$work" \
   >"$work/port" 2>"$work/double.err")
 double=$!
 for _ in $(seq 100); do
