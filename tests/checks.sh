@@ -1,6 +1,6 @@
-# What the shell tests of what a user installs share; sourced at their
-# start. It gives them a temporary folder, $work, removed when they end;
-# fail, which notes a failure and goes on, so that one run shows every
+# What the shell tests of what a user installs and runs share; sourced at
+# their start. It gives them a temporary folder, $work, removed when they
+# end; fail, which notes a failure and goes on, so that one run shows every
 # fault; expect_help_screen; and finish, which ends the run.
 
 work=$(mktemp -d)
@@ -15,12 +15,14 @@ fail() {
 help_screen_file=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/golden/help_screen.txt
 
 # Runs a vy in a home of its own with --help, and checks that it prints
-# the root help screen and nothing else.
-#   expect_help_screen <what it is> <vy>
+# the root help screen and nothing else. The command may run it through
+# another program, as Wine runs vy.exe.
+#   expect_help_screen <what it is> <command that runs vy>...
 expect_help_screen() {
-  local what=$1 binary=$2 status
+  local what=$1 status
+  shift
   mkdir -p "$work/help-home"
-  HOME=$work/help-home "$binary" --help >"$work/help-stdout" 2>"$work/help-stderr"
+  HOME=$work/help-home "$@" --help >"$work/help-stdout" 2>"$work/help-stderr"
   status=$?
   [[ $status == 0 ]] || fail "$what --help exited with $status"
   cmp -s "$work/help-stdout" "$help_screen_file" ||

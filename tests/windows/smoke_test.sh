@@ -9,7 +9,7 @@
 set -uo pipefail
 vy=$1
 source=$2
-work=$(mktemp -d "${TMPDIR:-/tmp}/vy-windows-XXXXXX")
+source "$source/tests/checks.sh"
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
@@ -23,11 +23,6 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-failures=0
-fail() {
-  echo "FAILED: $*"
-  failures=$((failures + 1))
-}
 
 # Runs vy.exe with the given words; its output lands in $work/out, $work/err
 # and $status. The settings of this machine's own TLS stack stay out.
@@ -50,24 +45,7 @@ windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 home=$WINEPREFIX/drive_c/users/$(id -un)
 data=$home/vy
 
-run --help
-expect "vy --help" 0 "NAME:
-   vy - are you rich or broke today?
-
-USAGE:
-   vy [global options] command [command options] [arguments...]
-
-COMMANDS:
-   get      
-   set      
-   buy, b   buy a crypto currency
-   sell, s  sell a crypto currency
-   reset    reset your wallet or profile
-   help, h  Shows a list of commands or help for one command
-
-GLOBAL OPTIONS:
-   --help, -h  show help
-" ""
+expect_help_screen "vy.exe" "$wine" "$vy"
 
 first_profile=$(printf '{\n\t\t\t"name": "Chief",\n\t\t\t"token": "",\n\t\t\t"baseCurrency": "GBP"\n\t\t}')
 [[ "$(cat "$data/profile.json")" == "$first_profile" ]] || fail "first profile: $(od -c "$data/profile.json" | head)"
@@ -161,8 +139,4 @@ report "$work/other-authority.pem"
 grep -q "^panic: Get \"$base/v3/latest?base_currency=USD&apikey=xxxxx&currencies=GBP\": " \
   "$work/err" || fail "report under the wrong authority: stderr $(cat "$work/err")"
 
-if ((failures > 0)); then
-  echo "$failures failed"
-  exit 1
-fi
-echo "all Windows checks passed"
+finish "all Windows checks passed"
