@@ -5,14 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "cli/test_application.h"
-#include "cli/test_screens.h"
+#include "tests/support/command_line_cases.h"
+#include "tests/support/help_screens.h"
+#include "tests/support/vy_shaped_application.h"
 
 namespace vy::cli {
 namespace {
 
 using Ending = Outcome::Ending;
-using namespace vy::cli::testing;
+using namespace test_support;
 
 struct RunCase {
   std::vector<std::string> words;  // after the program's path
@@ -98,96 +99,40 @@ TEST(RunTest, RunsTheActionOfTheLevelItStopsAt) {
   });
 }
 
+// The table that the end-to-end tests run against the built vy.
 TEST(RunTest, AnswersHelpRequestsWithTheScreenOfTheTopic) {
-  ExpectRuns({
-      Shows({"-h"}, kApplicationScreen),
-      Shows({"--help"}, kApplicationScreen),
-      Shows({"-help"}, kApplicationScreen),
-      Shows({"--h"}, kApplicationScreen),
-      Shows({"help"}, kApplicationScreen),
-      Shows({"h"}, kApplicationScreen),
-      Shows({"--", "help"}, kApplicationScreen),
-      Shows({"help", "--help"}, kApplicationScreen),
-      Shows({"help", ""}, kApplicationScreen),
-      Shows({"-h", ""}, kApplicationScreen),
-      Shows({"-h=true"}, kApplicationScreen),
-      Shows({"buy", "--help"}, kBuyScreen),
-      Shows({"help", "buy"}, kBuyScreen),
-      Shows({"-h", "buy"}, kBuyScreen),
-      Shows({"buy", "help"}, kBuyScreen),
-      Shows({"b", "h"}, kBuyScreen),
-      Shows({"buy", "--set", "help"}, kBuyScreen),
-      Shows({"set", "name", "--", "help"}, kSetNameScreen),
-      Shows({"help", "s"}, kSellScreen),
-      Shows({"reset", "-h"}, kResetScreen),
-      Shows({"get"}, kGetScreen),
-      Shows({"--", "get"}, kGetScreen),
-      Shows({"get", ""}, kGetScreen),
-      Shows({"get", "--help"}, kGetScreen),
-      Shows({"get", "help"}, kGetScreen),
-      Shows({"help", "get"}, kGetScreen),
-      Shows({"-h", "get"}, kGetScreen),
-      Shows({"--help", "get", "profile"}, kGetScreen),
-      Shows({"help", "get", "nope"}, kGetScreen),
-      Shows({"set"}, kSetScreen),
-      Shows({"get", "profile", "--help"}, kGetProfileScreen),
-      Shows({"get", "profile", "help"}, kGetProfileScreen),
-      Shows({"get", "help", "profile"}, kGetProfileScreen),
-      Shows({"get", "-h", "profile"}, kGetProfileScreen),
-      Shows({"get", "h", "w"}, kGetWalletScreen),
-      Shows({"set", "name", "help"}, kSetNameScreen),
-      Shows({"set", "token", "h"}, kSetTokenScreen),
-      Shows({"set", "-h", "c"}, kSetCurrencyScreen),
-  });
+  std::vector<RunCase> cases;
+  for (const HelpRequestCase& request : HelpRequestCases()) {
+    cases.push_back(Shows(request.words, request.screen));
+  }
+  ExpectRuns(cases);
 }
 
 TEST(RunTest, ShowsTheHelpCommandsOwnScreen) {
   ExpectRuns({
-      Shows({"help", "help"}, kHelpScreen),
-      Shows({"h", "h"}, kHelpScreen),
-      Shows({"help", "-h", "help"}, kHelpScreen),
-      Shows({"-h", "help"}, kHelpScreen),
-      Shows({"help", "help", "--help"}, kHelpScreen),
-      UsageError({"help", "-x"}, "flag provided but not defined: -x", kHelpAfterUsageErrorScreen),
+      Shows({"help", "help"}, HelpScreen("help")),
+      Shows({"h", "h"}, HelpScreen("help")),
+      Shows({"help", "-h", "help"}, HelpScreen("help")),
+      Shows({"-h", "help"}, HelpScreen("help")),
+      Shows({"help", "help", "--help"}, HelpScreen("help")),
   });
 }
 
 TEST(RunTest, ReportsUnknownHelpTopicsByHowHelpWasAsked) {
-  ExpectRuns({
-      UnknownTopic({"get", "foo"}, "foo"),
-      UnknownTopic({"get", "help", "foo"}, "foo"),
-      UnknownTopic({"set", "foo"}, "foo"),
-      UnknownTopic({"help", "nope"}, "nope"),
-      UnknownTopic({"buy", "help", "1"}, "1"),
-      UnknownTopic({"help", "nope", "get"}, "nope"),
-      UnknownTopic({"help", "Get"}, "Get"),
-      UnknownTopic({"help", "a b\n"}, "a b\n"),
-      UnknownTopicFails({"-h", "nope"}, "nope"),
-      UnknownTopicFails({"get", "--help", "foo"}, "foo"),
-      UnknownTopicFails({"buy", "-h", "foo"}, "foo"),
-      UnknownTopicFails({"help", "--help", "nope"}, "nope"),
-  });
+  std::vector<RunCase> cases;
+  for (const UnknownTopicCase& request : UnknownTopicCases()) {
+    cases.push_back(request.through_help_option ? UnknownTopicFails(request.words, request.topic)
+                                                : UnknownTopic(request.words, request.topic));
+  }
+  ExpectRuns(cases);
 }
 
 TEST(RunTest, PrintsUsageErrorsWithTheScreenOfTheLevel) {
-  ExpectRuns({
-      UsageError({"buy", "-x"}, "flag provided but not defined: -x", kBuyAfterUsageErrorScreen),
-      UsageError({"-x"}, "flag provided but not defined: -x", kApplicationScreen),
-      UsageError({"--xyz=1"}, "flag provided but not defined: -xyz", kApplicationScreen),
-      UsageError({"--set", "buy", "1", "btc"}, "flag provided but not defined: -set",
-                 kApplicationScreen),
-      UsageError({"---x"}, "bad flag syntax: ---x", kApplicationScreen),
-      UsageError({"buy", "--set=maybe", "1", "btc"},
-                 "invalid boolean value \"maybe\" for -set: parse error",
-                 kBuyAfterUsageErrorScreen),
-      UsageError({"-h", "--help"}, "Cannot use two forms of the same flag: h help",
-                 kApplicationScreen),
-      UsageError({"get", "profile", "-all"}, "flag provided but not defined: -all",
-                 kGetProfileAfterUsageErrorScreen),
-      UsageError({"get", "--x"}, "flag provided but not defined: -x", kGetScreen),
-      UsageError({"sell", "--set"}, "flag provided but not defined: -set",
-                 kSellAfterUsageErrorScreen),
-  });
+  std::vector<RunCase> cases;
+  for (const UsageErrorCase& error : UsageErrorCases()) {
+    cases.push_back(UsageError(error.words, error.message, error.screen));
+  }
+  ExpectRuns(cases);
 }
 
 TEST(RunTest, WithoutProgramPathRunsTheDefaultAction) {

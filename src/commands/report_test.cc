@@ -7,15 +7,18 @@
 #include <vector>
 
 #include "commands/banner.h"
-#include "commands/report_test_scenario.h"
-#include "platform/test_home.h"
 #include "store/wallet.h"
+#include "tests/support/files.h"
+#include "tests/support/golden_texts.h"
+#include "tests/support/report_scenario.h"
+#include "tests/support/standard_output.h"
+#include "tests/support/temporary_home.h"
 
 namespace vy::commands {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::TestHome;
+using namespace test_support;
 
 const std::string kGreeting = "Good afternoon Ada, let's check your crypto on this fine day.\n\n";
 const std::string kBitcoinLine = "You have £12000.00 worth of BTC (24000.00000 per BTC)\n";
@@ -26,7 +29,7 @@ TEST(ReportTest, PrintsEachHoldingAsItsPriceArrivesThenTheTotalAndTheChange) {
   const std::vector<std::string> orders[] = {{"BTC", "ETH"}, {"ETH", "BTC"}};
   for (const auto& order : orders) {
     SCOPED_TRACE(order.front() + " first");
-    Scenario scenario;
+    ReportScenario scenario;
     scenario.prices.answer_order = order;
     Error error = scenario.Run();
     ASSERT_TRUE(error.ok()) << error.text();
@@ -60,7 +63,7 @@ TEST(ReportTest, ComparesWithTheLastCheckOnlyWhenThereWasOne) {
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.comparison);
-    Scenario scenario;
+    ReportScenario scenario;
     scenario.profile.LastCheckedAmount = test.last_amount;
     scenario.profile.LastCheckedTime = At(test.last_time);
     scenario.SaveProfile();
@@ -72,8 +75,8 @@ TEST(ReportTest, ComparesWithTheLastCheckOnlyWhenThereWasOne) {
 }
 
 TEST(ReportTest, AnEmptyWalletTotalsZeroAndSavesIt) {
-  Scenario scenario;
-  TestHome::Write(scenario.home().WalletPath(), "{}");
+  ReportScenario scenario;
+  WriteFile(scenario.home().WalletPath(), "{}");
   ASSERT_TRUE(scenario.Run().ok());
   EXPECT_EQ(scenario.Output(),
             BannerLine() + kGreeting +
@@ -82,8 +85,18 @@ TEST(ReportTest, AnEmptyWalletTotalsZeroAndSavesIt) {
   EXPECT_EQ(scenario.ProfileText(), scenario.SavedProfile("0"));
 }
 
+TEST(ReportTest, WritesToStandardOutputUnlessToldOtherwise) {
+  TemporaryHome home;
+  store::Profile profile;
+  FakePriceSource prices;
+  Error error;
+  const std::string printed = StandardOutputOf([&] { error = Report(profile, prices); });
+  EXPECT_TRUE(error.ok()) << error.text();
+  EXPECT_EQ(printed, Welcome());
+}
+
 TEST(ReportTest, WithoutATokenOnlyWelcomesTheUser) {
-  TestHome home;
+  TemporaryHome home;
   store::Profile profile;
   profile.Name = "Ada";
   profile.FileUrl = home.ProfilePath();
@@ -93,7 +106,7 @@ TEST(ReportTest, WithoutATokenOnlyWelcomesTheUser) {
   settings.clock = [] { return At("2024-03-05T14:03:07+01:00"); };
   settings.write_line = [&output](std::string_view text) { output += text; };
   ASSERT_TRUE(Report(profile, prices, settings).ok());
-  EXPECT_EQ(output, kWelcome);
+  EXPECT_EQ(output, Welcome());
   EXPECT_EQ(prices.fiat_calls, 0);
   EXPECT_FALSE(fs::exists(home.DataDirectory()));
 }
@@ -113,7 +126,7 @@ TEST(ReportTest, GreetsByTheLocalHour) {
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.now);
-    Scenario scenario;
+    ReportScenario scenario;
     scenario.profile.Name = test.name;
     ASSERT_TRUE(scenario.Run(test.now).ok());
     ASSERT_GE(scenario.writes.size(), 2u);
@@ -133,7 +146,7 @@ TEST(ReportTest, PricesInTheSignOfTheExactBaseCurrency) {
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.base_currency);
-    Scenario scenario;
+    ReportScenario scenario;
     scenario.profile.BaseCurrency = test.base_currency;
     ASSERT_TRUE(scenario.Run().ok());
     ASSERT_EQ(scenario.writes.size(), 6u);
@@ -142,8 +155,8 @@ TEST(ReportTest, PricesInTheSignOfTheExactBaseCurrency) {
 }
 
 TEST(ReportTest, KeepsTheWalletKeyAsStoredAndTheCodeAsAnswered) {
-  Scenario scenario;
-  TestHome::Write(scenario.home().WalletPath(), R"({"btc":0.5})");
+  ReportScenario scenario;
+  WriteFile(scenario.home().WalletPath(), R"({"btc":0.5})");
   scenario.prices.rates = {{"btc", {"BTC", 30000}}};
   ASSERT_TRUE(scenario.Run().ok());
   EXPECT_EQ(scenario.prices.asked, std::vector<std::string>{"btc"});
@@ -169,11 +182,10 @@ TEST(ReportTest, AFailureReturnsItsErrorKeepsWhatWasPrintedAndSavesNothing) {
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
-    Scenario scenario;
+    ReportScenario scenario;
     const std::string profile_before = scenario.ProfileText();
     fs::remove(scenario.home().WalletPath());
-    if (test.wallet_text != nullptr)
-      TestHome::Write(scenario.home().WalletPath(), test.wallet_text);
+    if (test.wallet_text != nullptr) WriteFile(scenario.home().WalletPath(), test.wallet_text);
     std::string expected_error;
     if (test.expected_error != nullptr) {
       expected_error = test.expected_error;
@@ -213,10 +225,10 @@ TEST(ReportTest, AsksForThePricesOfTheWalletAsItStandsWhileTheRateIsAwaited) {
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
-    Scenario scenario;
+    ReportScenario scenario;
     fs::remove(scenario.home().WalletPath());
     if (test.wallet_text != nullptr) {
-      TestHome::Write(scenario.home().WalletPath(), test.wallet_text);
+      WriteFile(scenario.home().WalletPath(), test.wallet_text);
     }
     bool wallet_existed_during_the_rate = true;
     scenario.prices.while_rate_awaited = [&] {
@@ -230,10 +242,10 @@ TEST(ReportTest, AsksForThePricesOfTheWalletAsItStandsWhileTheRateIsAwaited) {
 }
 
 TEST(ReportTest, ValuesTheWalletAsItStandsOnceTheRateHasCome) {
-  Scenario scenario;
+  ReportScenario scenario;
   scenario.prices.rates["DOGE"] = {"DOGE", 0.1};
   scenario.prices.while_rate_awaited = [&] {
-    TestHome::Write(scenario.home().WalletPath(), R"({"BTC":1,"DOGE":1000})");
+    WriteFile(scenario.home().WalletPath(), R"({"BTC":1,"DOGE":1000})");
   };
   ASSERT_TRUE(scenario.Run().ok());
   EXPECT_EQ(scenario.prices.prefetched, (std::vector<std::string>{"BTC", "ETH"}));
@@ -246,7 +258,7 @@ TEST(ReportTest, ValuesTheWalletAsItStandsOnceTheRateHasCome) {
 }
 
 TEST(ReportTest, KeepsWhatAnotherRunSavedWhileThePricesWereAwaited) {
-  Scenario scenario;
+  ReportScenario scenario;
   scenario.prices.while_waiting = [&scenario] {
     store::Profile other_run;
     other_run.FileUrl = scenario.profile.FileUrl;
@@ -258,9 +270,9 @@ TEST(ReportTest, KeepsWhatAnotherRunSavedWhileThePricesWereAwaited) {
 }
 
 TEST(ReportTest, NeverWritesOverAProfileItCannotReadBack) {
-  Scenario scenario;
+  ReportScenario scenario;
   const std::string damaged = R"({"name":"Grace",)";
-  scenario.prices.while_waiting = [&] { TestHome::Write(scenario.home().ProfilePath(), damaged); };
+  scenario.prices.while_waiting = [&] { WriteFile(scenario.home().ProfilePath(), damaged); };
   ASSERT_TRUE(scenario.Run().ok());
   EXPECT_EQ(scenario.Output(), BannerLine() + kGreeting + kBitcoinLine + kEtherLine + kTotalLine +
                                    "This is £1200.00 (8.57%) more than when you last checked at "

@@ -8,13 +8,15 @@
 
 #include <filesystem>
 
-#include "platform/test_file_modes_posix.h"
-#include "platform/test_home.h"
+#include "tests/support/file_modes_posix.h"
+#include "tests/support/files.h"
+#include "tests/support/temporary_home.h"
 
 namespace vy::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace test_support;
 
 // ReplaceFile as every writer calls it: with its directory locked.
 Error Replace(const std::string& path, const std::string& contents, mode_t mode) {
@@ -40,7 +42,7 @@ bool ReplaceWithFileSizeLimit(const std::string& path, const std::string& conten
 }
 
 TEST(ReadWholeFileTest, TellsAMissingFileFromOneThatCannotBeRead) {
-  TestHome home;
+  TemporaryHome home;
   std::string contents;
   bool missing = false;
   Error error = ReadWholeFile(home.path() + "/absent", &contents, &missing);
@@ -58,21 +60,21 @@ TEST(ReadWholeFileTest, TellsAMissingFileFromOneThatCannotBeRead) {
 }
 
 TEST(ReadWholeFileTest, ReadsEveryByteOfALargeFile) {
-  TestHome home;
+  TemporaryHome home;
   std::string large(300000, 'x');
   large[123456] = '\0';
-  TestHome::Write(home.path() + "/large", large);
+  WriteFile(home.path() + "/large", large);
   std::string contents;
   ASSERT_TRUE(ReadWholeFile(home.path() + "/large", &contents).ok());
   EXPECT_EQ(contents, large);
 }
 
 TEST(ReplaceFileTest, CreatesANewFileWithTheGivenModeLessTheUmask) {
-  TestHome home;
+  TemporaryHome home;
   KnownUmask umask_022;
   const std::string path = home.path() + "/new.json";
   ASSERT_TRUE(Replace(path, "{}", 0600).ok());
-  EXPECT_EQ(TestHome::Read(path), "{}");
+  EXPECT_EQ(ReadFile(path), "{}");
   EXPECT_EQ(Permissions(path), 0600u);
   const std::string other = home.path() + "/other.json";
   ASSERT_TRUE(Replace(other, "[]", 0666).ok());
@@ -80,52 +82,52 @@ TEST(ReplaceFileTest, CreatesANewFileWithTheGivenModeLessTheUmask) {
 }
 
 TEST(ReplaceFileTest, KeepsThePermissionOfAFileThatExisted) {
-  TestHome home;
+  TemporaryHome home;
   const std::string path = home.path() + "/kept.json";
-  TestHome::Write(path, "old text");
+  WriteFile(path, "old text");
   fs::permissions(path, fs::perms(0640));
   ASSERT_TRUE(Replace(path, "new", 0600).ok());
-  EXPECT_EQ(TestHome::Read(path), "new");
+  EXPECT_EQ(ReadFile(path), "new");
   EXPECT_EQ(Permissions(path), 0640u);
-  EXPECT_EQ(TestHome::Entries(home.path()), std::vector<std::string>{"kept.json"});
+  EXPECT_EQ(Entries(home.path()), std::vector<std::string>{"kept.json"});
 }
 
 TEST(ReplaceFileTest, ReplacesTheFileBehindASymbolicLinkAndKeepsTheLink) {
-  TestHome home;
+  TemporaryHome home;
   fs::create_directory(home.path() + "/real");
   const std::string target = home.path() + "/real/data.json";
-  TestHome::Write(target, "old");
+  WriteFile(target, "old");
   const std::string link = home.path() + "/link.json";
   fs::create_symlink("real/data.json", link);
   ASSERT_TRUE(Replace(link, "new", 0600).ok());
   EXPECT_TRUE(fs::is_symlink(link));
-  EXPECT_EQ(TestHome::Read(target), "new");
+  EXPECT_EQ(ReadFile(target), "new");
 }
 
 TEST(ReplaceFileTest, AFailedWriteLeavesTheOldFileWholeAndNoTemporaryFile) {
-  TestHome home;
+  TemporaryHome home;
   const std::string path = home.path() + "/wallet.json";
   const std::string old_text = "{\"BTC\":0.5}";
-  TestHome::Write(path, old_text);
+  WriteFile(path, old_text);
   EXPECT_FALSE(ReplaceWithFileSizeLimit(path, std::string(4096, ' '), 100));
-  EXPECT_EQ(TestHome::Read(path), old_text);
-  EXPECT_EQ(TestHome::Entries(home.path()), std::vector<std::string>{"wallet.json"});
+  EXPECT_EQ(ReadFile(path), old_text);
+  EXPECT_EQ(Entries(home.path()), std::vector<std::string>{"wallet.json"});
   EXPECT_TRUE(ReplaceWithFileSizeLimit(path, "{}", 100));
-  EXPECT_EQ(TestHome::Read(path), "{}");
+  EXPECT_EQ(ReadFile(path), "{}");
 }
 
 TEST(ReplaceFileTest, RefusesADirectoryInPlaceOfTheFile) {
-  TestHome home;
+  TemporaryHome home;
   fs::create_directory(home.path() + "/taken");
   Error error = Replace(home.path() + "/taken", "{}", 0644);
   EXPECT_EQ(error.text(), "open " + home.path() + "/taken: is a directory");
-  EXPECT_EQ(TestHome::Entries(home.path()), std::vector<std::string>{"taken"});
+  EXPECT_EQ(Entries(home.path()), std::vector<std::string>{"taken"});
 }
 
 TEST(ReplaceFileTest, RemovesWhatKilledWritersLeftAndNothingElse) {
-  TestHome home;
+  TemporaryHome home;
   const std::string path = home.path() + "/wallet.json";
-  TestHome::Write(path, "{}");
+  WriteFile(path, "{}");
   const struct {
     const char* name;
     bool leftover;
@@ -139,31 +141,31 @@ TEST(ReplaceFileTest, RemovesWhatKilledWritersLeftAndNothingElse) {
       {".tmp-1-2-3", false},
       {"notes.txt", false},
   };
-  for (const auto& entry : entries) TestHome::Write(home.path() + "/" + entry.name, "x");
+  for (const auto& entry : entries) WriteFile(home.path() + "/" + entry.name, "x");
   ASSERT_TRUE(Replace(path, "{\"BTC\":1}", 0644).ok());
-  EXPECT_EQ(TestHome::Read(path), "{\"BTC\":1}");
+  EXPECT_EQ(ReadFile(path), "{\"BTC\":1}");
   for (const auto& entry : entries) {
     EXPECT_EQ(fs::exists(home.path() + "/" + entry.name), !entry.leftover) << entry.name;
   }
 }
 
 TEST(ReplaceFileTest, BesideALinksTargetRemovesOnlyThatFilesLeftovers) {
-  TestHome home;
+  TemporaryHome home;
   fs::create_directory(home.path() + "/vy");
   fs::create_directory(home.path() + "/dotfiles");
   const std::string target = home.path() + "/dotfiles/profile.json";
-  TestHome::Write(target, "old");
+  WriteFile(target, "old");
   fs::create_symlink(target, home.path() + "/vy/profile.json");
-  TestHome::Write(home.path() + "/dotfiles/.profile.json.tmp-1-2-3", "x");
-  TestHome::Write(home.path() + "/dotfiles/.other.json.tmp-1-2-3", "x");
+  WriteFile(home.path() + "/dotfiles/.profile.json.tmp-1-2-3", "x");
+  WriteFile(home.path() + "/dotfiles/.other.json.tmp-1-2-3", "x");
   ASSERT_TRUE(Replace(home.path() + "/vy/profile.json", "new", 0600).ok());
-  EXPECT_EQ(TestHome::Read(target), "new");
-  EXPECT_EQ(TestHome::Entries(home.path() + "/dotfiles"),
+  EXPECT_EQ(ReadFile(target), "new");
+  EXPECT_EQ(Entries(home.path() + "/dotfiles"),
             (std::vector<std::string>{".other.json.tmp-1-2-3", "profile.json"}));
 }
 
 TEST(ReplaceFileTest, LeavesTheTemporaryFileOfAWriterThatHoldsTheLock) {
-  TestHome home;
+  TemporaryHome home;
   const std::string path = home.path() + "/wallet.json";
   const std::string temporary = home.path() + "/.wallet.json.tmp-1-2-3";
   int ready[2];
@@ -172,7 +174,7 @@ TEST(ReplaceFileTest, LeavesTheTemporaryFileOfAWriterThatHoldsTheLock) {
   if (writer == 0) {
     // A writer caught between writing its temporary file and renaming it.
     const DirectoryLock lock(home.path());
-    TestHome::Write(temporary, "{\"ETH\":2}");
+    WriteFile(temporary, "{\"ETH\":2}");
     (void)!write(ready[1], "x", 1);
     usleep(300 * 1000);
     _exit(rename(temporary.c_str(), path.c_str()) == 0 ? 0 : 1);
@@ -185,12 +187,12 @@ TEST(ReplaceFileTest, LeavesTheTemporaryFileOfAWriterThatHoldsTheLock) {
   int status = 0;
   waitpid(writer, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the writer's rename failed";
-  EXPECT_EQ(TestHome::Read(path), "{\"BTC\":1}");
-  EXPECT_EQ(TestHome::Entries(home.path()), std::vector<std::string>{"wallet.json"});
+  EXPECT_EQ(ReadFile(path), "{\"BTC\":1}");
+  EXPECT_EQ(Entries(home.path()), std::vector<std::string>{"wallet.json"});
 }
 
 TEST(CreateDirectoryIfMissingTest, CreatesOneLevelOnlyWhenNothingIsThere) {
-  TestHome home;
+  TemporaryHome home;
   KnownUmask umask_022;
   const std::string directory = home.path() + "/vy";
   ASSERT_TRUE(CreateDirectoryIfMissing(directory, 0755).ok());

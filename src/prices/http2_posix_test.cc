@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "prices/https_client.h"
-#include "prices/test_price_services.h"
+#include "tests/support/price_services_double.h"
 
 namespace vy::prices {
 namespace {
+
+using namespace test_support;
 
 constexpr char kNginx[] = "/usr/sbin/nginx";
 constexpr char kEchoModule[] = "/usr/lib/nginx/modules/ngx_http_echo_module.so";
@@ -24,7 +26,7 @@ constexpr char kEchoModule[] = "/usr/lib/nginx/modules/ngx_http_echo_module.so";
 class Http2Server {
  public:
   explicit Http2Server(const std::string& directory) : directory_(directory) {
-    port_ = testing::ClosedPort();
+    port_ = ClosedPort();
     std::ofstream(directory_ + "/nginx.conf")
         << "load_module " << kEchoModule << ";\n"
         << "daemon off;\nmaster_process off;\nworker_processes 1;\n"
@@ -43,8 +45,8 @@ class Http2Server {
         << "    location /coin/ { echo_sleep 0.3; echo '{\"ask\":1}'; }\n"
         << "  }\n"
         << "}\n";
-    process_ = testing::SpawnUntilListening(
-        {kNginx, "-c", directory_ + "/nginx.conf", "-p", directory_}, port_);
+    process_ =
+        SpawnUntilListening({kNginx, "-c", directory_ + "/nginx.conf", "-p", directory_}, port_);
   }
   Http2Server(const Http2Server&) = delete;
   Http2Server& operator=(const Http2Server&) = delete;
@@ -69,7 +71,7 @@ TEST(Http2Test, ManyRequestsShareOneConnectionAndCarryNothingOfOurOwn) {
   if (access(kNginx, X_OK) != 0 || access(kEchoModule, R_OK) != 0) {
     GTEST_SKIP() << "nginx with its echo module is not installed (tools/setup.sh installs it)";
   }
-  testing::PriceServicesDouble& double_with_certificates = testing::SharedDouble();
+  PriceServicesDouble& double_with_certificates = SharedDouble();
   Http2Server server(double_with_certificates.directory());
   ASSERT_TRUE(server.running());
 

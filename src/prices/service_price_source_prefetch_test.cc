@@ -7,28 +7,26 @@
 #include <string>
 #include <vector>
 
-#include "platform/test_home.h"
 #include "prices/service_price_source.h"
-#include "prices/test_price_services.h"
+#include "tests/support/files.h"
+#include "tests/support/price_services_double.h"
+#include "tests/support/temporary_home.h"
 
 namespace vy::prices {
 namespace {
 
-using platform::TestHome;
-using testing::PriceServicesDouble;
-using testing::Route;
-using testing::SharedDouble;
+using namespace test_support;
 
 constexpr char kFiatPath[] = "/v3/latest";
 constexpr char kRateAnswer[] = R"({"data":{"GBP":{"value":0.8}}})";
 
 std::string TickerPath(const std::string& code) { return "/api/ticker/" + code + "/USD"; }
 
-class PrefetchTest : public ::testing::Test {
+class PrefetchTest : public testing::Test {
  protected:
   PrefetchTest() {
     home_.MakeDataDirectory();
-    TestHome::Write(home_.ProfilePath(), R"({"token":"t0ken","baseCurrency":"GBP"})");
+    WriteFile(home_.ProfilePath(), R"({"token":"t0ken","baseCurrency":"GBP"})");
   }
 
   // Prefetches `early`, gets the rate, then asks GetRates for `wanted`
@@ -52,7 +50,7 @@ class PrefetchTest : public ::testing::Test {
   }
 
   PriceServicesDouble& services_ = SharedDouble();
-  TestHome home_;
+  TemporaryHome home_;
   std::vector<std::string> arrived_;
   std::string output_;
   double rate_came_ = -1;

@@ -8,22 +8,19 @@
 #include <vector>
 
 #include "prices/service_price_source.h"
-#include "prices/test_price_services.h"
+#include "tests/support/price_services_double.h"
 
 namespace vy::prices {
 namespace {
 
-using testing::PriceServicesDouble;
-using testing::Route;
-using testing::ScopedEnvironment;
-using testing::SharedDouble;
+using namespace test_support;
 
 struct Arrival {
   std::string currency;  // as the caller gave it
   Rate rate;
 };
 
-class TickerRatesTest : public ::testing::Test {
+class TickerRatesTest : public testing::Test {
  protected:
   Error Lookup(const std::vector<std::string>& currencies) {
     ServicePriceSource source([this](std::string_view line) { output_ += line; });
@@ -145,8 +142,8 @@ TEST_F(TickerRatesTest, FailsWhenTheServiceCannotBeReachedOrTrusted) {
   services_.SetRoutes({{"/api/ticker/ETH/USD", Route::Answer(R"({"ask":1})")}});
   {
     ScopedEnvironment authority("SSL_CERT_FILE", services_.OtherAuthorityFile().c_str());
-    EXPECT_EQ(Lookup({"eth"}).text(), "Get \"" + services_.BaseUrl() + "/api/ticker/ETH/USD\": " +
-                                          testing::UnknownAuthorityReason());
+    EXPECT_EQ(Lookup({"eth"}).text(), "Get \"" + services_.BaseUrl() +
+                                          "/api/ticker/ETH/USD\": " + UnknownAuthorityReason());
   }
   EXPECT_TRUE(arrivals_.empty());
   {
@@ -158,12 +155,12 @@ TEST_F(TickerRatesTest, FailsWhenTheServiceCannotBeReachedOrTrusted) {
     EXPECT_EQ(arrivals_.size(), 1u);
   }
   {
-    const int port = testing::ClosedPort();
+    const int port = ClosedPort();
     const std::string base_url = "https://127.0.0.1:" + std::to_string(port);
     ScopedEnvironment base("VY_TICKER_API_BASE_URL", base_url.c_str());
     EXPECT_EQ(
         std::regex_replace(Lookup({"eth"}).text(), std::regex("after [0-9]+ ms"), "after N ms"),
-        "Get \"" + base_url + "/api/ticker/ETH/USD\": " + testing::RefusedConnectionReason(port));
+        "Get \"" + base_url + "/api/ticker/ETH/USD\": " + RefusedConnectionReason(port));
   }
   EXPECT_EQ(output_, "");
 }

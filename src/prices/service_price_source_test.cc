@@ -7,18 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/test_home.h"
-#include "prices/test_price_services.h"
+#include "tests/support/files.h"
+#include "tests/support/price_services_double.h"
+#include "tests/support/target_system.h"
+#include "tests/support/temporary_home.h"
 
 namespace vy::prices {
 namespace {
 
-using platform::TestHome;
-using testing::ClosedPort;
-using testing::PriceServicesDouble;
-using testing::Route;
-using testing::ScopedEnvironment;
-using testing::SharedDouble;
+using namespace test_support;
 
 constexpr char kGbpAnswer[] = R"({"meta":{"last_updated_at":"2024-03-05T14:03:07Z"},)"
                               R"("data":{"GBP":{"code":"GBP","value":0.79}}})";
@@ -28,11 +25,11 @@ std::string WithoutDuration(const std::string& text) {
   return std::regex_replace(text, std::regex("after [0-9]+ ms"), "after N ms");
 }
 
-class FiatExchangeRateTest : public ::testing::Test {
+class FiatExchangeRateTest : public testing::Test {
  protected:
   void WriteProfile(const std::string& text) {
     home_.MakeDataDirectory();
-    TestHome::Write(home_.ProfilePath(), text);
+    WriteFile(home_.ProfilePath(), text);
   }
 
   Error Lookup(double* rate) {
@@ -42,7 +39,7 @@ class FiatExchangeRateTest : public ::testing::Test {
   }
 
   PriceServicesDouble& services_ = SharedDouble();
-  TestHome home_;
+  TemporaryHome home_;
   std::string output_;
 };
 
@@ -93,7 +90,7 @@ TEST_F(FiatExchangeRateTest, RefusesAProfileItCannotUseWithoutSendingAnything) {
     SCOPED_TRACE(row.error);
     std::filesystem::remove_all(home_.DataDirectory());
     if (row.profile != nullptr) WriteProfile(row.profile);
-    ScopedEnvironment home(platform::kHomeVariable, row.home ? home_.path().c_str() : nullptr);
+    ScopedEnvironment home(kSystem.home_variable, row.home ? home_.path().c_str() : nullptr);
     double rate;
     Error error = Lookup(&rate);
     EXPECT_EQ(error.text(), row.error);
@@ -186,7 +183,7 @@ TEST_F(FiatExchangeRateTest, PrintsAndReturnsTheFailureToReachTheService) {
   Error error = Lookup(&rate);
   const std::string expected = "Get \"" + base_url +
                                "/v3/latest?base_currency=USD&apikey=xxxxx&currencies=EUR\": " +
-                               testing::RefusedConnectionReason(port);
+                               RefusedConnectionReason(port);
   EXPECT_EQ(WithoutDuration(error.text()), expected);
   EXPECT_EQ(output_, error.text() + "\n");
   EXPECT_EQ(rate, 0);

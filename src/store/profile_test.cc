@@ -6,15 +6,19 @@
 #include <filesystem>
 
 #include "platform/clock.h"
-#include "platform/test_home.h"
+#include "tests/support/environment.h"
+#include "tests/support/files.h"
+#include "tests/support/target_system.h"
+#include "tests/support/temporary_home.h"
 
 namespace vy::store {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace test_support;
 
 // A profile as start-up leaves it: the computed path, loaded from the file.
-Profile LoadedProfile(const platform::TestHome& home) {
+Profile LoadedProfile(const TemporaryHome& home) {
   Profile profile;
   profile.FileUrl = home.ProfilePath();
   Error error = profile.GetFromJsonFile();
@@ -23,12 +27,12 @@ Profile LoadedProfile(const platform::TestHome& home) {
 }
 
 TEST(ProfileLoadTest, FirstRunCreatesTheDirectoryAndTheFixedFirstRunText) {
-  platform::TestHome home;
+  TemporaryHome home;
   Profile profile = LoadedProfile(home);
-  EXPECT_EQ(platform::TestHome::Read(home.ProfilePath()),
+  EXPECT_EQ(ReadFile(home.ProfilePath()),
             "{\n\t\t\t\"name\": \"Chief\",\n\t\t\t\"token\": \"\",\n\t\t\t\"baseCurrency\": "
             "\"GBP\"\n\t\t}");
-  EXPECT_EQ(platform::TestHome::Read(home.ProfilePath()).size(), 66u);
+  EXPECT_EQ(ReadFile(home.ProfilePath()).size(), 66u);
   EXPECT_EQ(profile.Name, "Chief");
   EXPECT_EQ(profile.Token, "");
   EXPECT_EQ(profile.BaseCurrency, "GBP");
@@ -38,9 +42,9 @@ TEST(ProfileLoadTest, FirstRunCreatesTheDirectoryAndTheFixedFirstRunText) {
 }
 
 TEST(ProfileLoadTest, MembersReplaceOnlyTheFieldsTheyName) {
-  platform::TestHome home;
+  TemporaryHome home;
   home.MakeDataDirectory();
-  platform::TestHome::Write(home.ProfilePath(), "{\"NAME\":\"Ada\"}");
+  WriteFile(home.ProfilePath(), "{\"NAME\":\"Ada\"}");
   Profile profile;
   profile.FileUrl = home.ProfilePath();
   profile.Token = "kept";
@@ -51,7 +55,7 @@ TEST(ProfileLoadTest, MembersReplaceOnlyTheFieldsTheyName) {
 }
 
 TEST(ProfileLoadTest, ReportsTheReadersErrorsAndNeverRewritesTheFile) {
-  platform::TestHome home;
+  TemporaryHome home;
   home.MakeDataDirectory();
   const struct {
     const char* text;
@@ -63,28 +67,28 @@ TEST(ProfileLoadTest, ReportsTheReadersErrorsAndNeverRewritesTheFile) {
       {"{\"name\":\"Ada\",}", "invalid character '}' looking for beginning of object key string"},
   };
   for (const auto& row : cases) {
-    platform::TestHome::Write(home.ProfilePath(), row.text);
+    WriteFile(home.ProfilePath(), row.text);
     Profile profile;
     profile.FileUrl = home.ProfilePath();
     EXPECT_EQ(profile.GetFromJsonFile().text(), row.error) << "file: " << row.text;
-    EXPECT_EQ(platform::TestHome::Read(home.ProfilePath()), row.text);
+    EXPECT_EQ(ReadFile(home.ProfilePath()), row.text);
   }
 }
 
 TEST(ProfileSaveTest, WritesTheWholeRecordCompactlyInDeclaredOrder) {
-  platform::TestHome home;
+  TemporaryHome home;
   Profile profile = LoadedProfile(home);
   ASSERT_TRUE(profile.SetNameAndSave("Ada").ok());
   const std::string expected =
       "{\"name\":\"Ada\",\"token\":\"\",\"baseCurrency\":\"GBP\",\"fileUrl\":\"" +
-      home.ProfilePathInJson() +
+      JsonEscaped(home.ProfilePathAsVyNamesIt()) +
       "\",\"lastCheckedTime\":\"0001-01-01T00:00:00Z\","
       "\"lastCheckedAmount\":0}";
-  EXPECT_EQ(platform::TestHome::Read(home.ProfilePath()), expected);
+  EXPECT_EQ(ReadFile(home.ProfilePath()), expected);
 }
 
 TEST(ProfileSaveTest, KeepsTheOffsetAndFractionOfTheStoredTime) {
-  platform::TestHome home;
+  TemporaryHome home;
   home.MakeDataDirectory();
   Profile profile;
   profile.Name = "Ada";
@@ -95,7 +99,7 @@ TEST(ProfileSaveTest, KeepsTheOffsetAndFractionOfTheStoredTime) {
   Profile writer;
   writer.FileUrl = home.ProfilePath();
   ASSERT_TRUE(writer.Reset(profile).ok());
-  const std::string saved = platform::TestHome::Read(home.ProfilePath());
+  const std::string saved = ReadFile(home.ProfilePath());
   EXPECT_EQ(saved,
             "{\"name\":\"Ada\",\"token\":\"\",\"baseCurrency\":\"EUR\",\"fileUrl\":\"/home/ada/vy/"
             "profile.json\",\"lastCheckedTime\":\"2024-03-05T18:42:07.1234567+01:00\","
@@ -104,16 +108,16 @@ TEST(ProfileSaveTest, KeepsTheOffsetAndFractionOfTheStoredTime) {
 }
 
 TEST(ProfileSaveTest, ANumberThatCannotBeWrittenLeavesTheFileAsItWas) {
-  platform::TestHome home;
+  TemporaryHome home;
   Profile profile = LoadedProfile(home);
-  const std::string before = platform::TestHome::Read(home.ProfilePath());
+  const std::string before = ReadFile(home.ProfilePath());
   EXPECT_EQ(profile.SetLastCheckedAndSave(std::nan("")).text(), "json: unsupported value: NaN");
   EXPECT_TRUE(std::isnan(profile.LastCheckedAmount));
-  EXPECT_EQ(platform::TestHome::Read(home.ProfilePath()), before);
+  EXPECT_EQ(ReadFile(home.ProfilePath()), before);
 }
 
 TEST(ProfileSaveTest, AFailedWriteIsReportedByEverySetterAndKeepsTheChangeInMemory) {
-  platform::TestHome home;
+  TemporaryHome home;
   Profile profile = LoadedProfile(home);
   fs::remove(home.ProfilePath());
   fs::create_directory(home.ProfilePath());  // no file can be written here
@@ -128,7 +132,7 @@ TEST(ProfileSaveTest, AFailedWriteIsReportedByEverySetterAndKeepsTheChangeInMemo
 }
 
 TEST(ProfileSetterTest, SetCurrencyUpperCasesAndAcceptsOnlyThreeCodes) {
-  platform::TestHome home;
+  TemporaryHome home;
   const struct {
     const char* input;
     const char* error;  // empty when accepted
@@ -154,10 +158,10 @@ TEST(ProfileSetterTest, SetCurrencyUpperCasesAndAcceptsOnlyThreeCodes) {
 }
 
 TEST(ProfileSetterTest, NameMustNotBeEmptyButTokenMay) {
-  platform::TestHome home;
+  TemporaryHome home;
   Profile profile = LoadedProfile(home);
   EXPECT_EQ(profile.SetNameAndSave("").text(), "name cannot be empty");
-  EXPECT_EQ(platform::TestHome::Read(home.ProfilePath()).size(), 66u);
+  EXPECT_EQ(ReadFile(home.ProfilePath()).size(), 66u);
   ASSERT_TRUE(profile.SetNameAndSave(" ").ok());
   EXPECT_EQ(LoadedProfile(home).Name, " ");
   ASSERT_TRUE(profile.SetTokenAndSave("abc").ok());
@@ -166,7 +170,7 @@ TEST(ProfileSetterTest, NameMustNotBeEmptyButTokenMay) {
 }
 
 TEST(ProfileSetterTest, SetLastCheckedStoresNowInTheLocalZone) {
-  platform::TestHome home;
+  TemporaryHome home;
   Profile profile = LoadedProfile(home);
   const Timestamp before = platform::Now();
   ASSERT_TRUE(profile.SetLastCheckedAndSave(1520.75).ok());
@@ -178,7 +182,7 @@ TEST(ProfileSetterTest, SetLastCheckedStoresNowInTheLocalZone) {
 }
 
 TEST(ProfileSetterTest, SaveLastCheckedKeepsWhatAnotherRunSavedMeanwhile) {
-  platform::TestHome home;
+  TemporaryHome home;
   Profile profile = LoadedProfile(home);
   Profile other_run = LoadedProfile(home);
   ASSERT_TRUE(other_run.SetNameAndSave("Grace").ok());
@@ -190,9 +194,9 @@ TEST(ProfileSetterTest, SaveLastCheckedKeepsWhatAnotherRunSavedMeanwhile) {
   ASSERT_TRUE(error.ok()) << error.text();
   const std::string expected =
       "{\"name\":\"Grace\",\"token\":\"\",\"baseCurrency\":\"EUR\",\"fileUrl\":\"" +
-      home.ProfilePathInJson() +
+      JsonEscaped(home.ProfilePathAsVyNamesIt()) +
       "\",\"lastCheckedTime\":\"2024-03-05T14:03:07+01:00\",\"lastCheckedAmount\":15200}";
-  EXPECT_EQ(platform::TestHome::Read(home.ProfilePath()), expected);
+  EXPECT_EQ(ReadFile(home.ProfilePath()), expected);
   EXPECT_EQ(profile.Name, "Chief");
   EXPECT_EQ(profile.LastCheckedTime, checked);
   EXPECT_EQ(profile.LastCheckedAmount, 15200);
@@ -214,14 +218,14 @@ TEST(ProfileSetterTest, EverySetterKeepsWhatAReportSavedMeanwhile) {
   ASSERT_TRUE(ParseRfc3339("2024-03-05T14:03:07+01:00", &checked).ok());
   for (const auto& setter : setters) {
     SCOPED_TRACE(setter.name);
-    platform::TestHome home;
+    TemporaryHome home;
     Profile set_run = LoadedProfile(home);
     Profile report_run = LoadedProfile(home);
     ASSERT_TRUE(report_run.SaveLastChecked(checked, 15200).ok());
 
     Error error = setter.set(set_run);
     ASSERT_TRUE(error.ok()) << error.text();
-    const std::string saved = platform::TestHome::Read(home.ProfilePath());
+    const std::string saved = ReadFile(home.ProfilePath());
     EXPECT_NE(saved.find(setter.member), std::string::npos) << saved;
     EXPECT_NE(saved.find("\"lastCheckedTime\":\"2024-03-05T14:03:07+01:00\","
                          "\"lastCheckedAmount\":15200}"),
@@ -240,24 +244,24 @@ TEST(ProfileSetterTest, SaveLastCheckedNeverWritesOverAFileItCannotReadBack) {
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
-    platform::TestHome home;
+    TemporaryHome home;
     Profile profile = LoadedProfile(home);
     if (test.contents == nullptr) {
       fs::remove(home.ProfilePath());
     } else {
-      platform::TestHome::Write(home.ProfilePath(), test.contents);
+      WriteFile(home.ProfilePath(), test.contents);
     }
     EXPECT_FALSE(profile.SaveLastChecked(platform::Now(), 15200).ok());
     if (test.contents == nullptr) {
       EXPECT_FALSE(fs::exists(home.ProfilePath()));
     } else {
-      EXPECT_EQ(platform::TestHome::Read(home.ProfilePath()), test.contents);
+      EXPECT_EQ(ReadFile(home.ProfilePath()), test.contents);
     }
   }
 }
 
 TEST(ProfileResetTest, WritesTheDefaultsAndLeavesTheRecordAlone) {
-  platform::TestHome home;
+  TemporaryHome home;
   Profile profile = LoadedProfile(home);
   ASSERT_TRUE(profile.SetNameAndSave("Ada").ok());
   ASSERT_TRUE(profile.Reset(DefaultProfile).ok());
@@ -267,15 +271,14 @@ TEST(ProfileResetTest, WritesTheDefaultsAndLeavesTheRecordAlone) {
       "{\"name\":\"Chief\",\"token\":\"\",\"baseCurrency\":\"GBP\","
       "\"fileUrl\":\"\",\"lastCheckedTime\":\"" +
       FormatRfc3339(DefaultProfile.LastCheckedTime) + "\",\"lastCheckedAmount\":0}";
-  EXPECT_EQ(platform::TestHome::Read(home.ProfilePath()), expected);
+  EXPECT_EQ(ReadFile(home.ProfilePath()), expected);
   EXPECT_FALSE(DefaultProfile.LastCheckedTime.IsZero());
 }
 
 TEST(ProfileRestoreFileUrlTest, StoresTheComputedPathAndSaves) {
-  platform::TestHome home;
+  TemporaryHome home;
   home.MakeDataDirectory();
-  platform::TestHome::Write(home.ProfilePath(),
-                            "{\"fileUrl\":\"/somewhere/else.json\",\"name\":\"Ada\"}");
+  WriteFile(home.ProfilePath(), "{\"fileUrl\":\"/somewhere/else.json\",\"name\":\"Ada\"}");
   Profile profile = LoadedProfile(home);
   EXPECT_EQ(profile.FileUrl, "/somewhere/else.json");
   ASSERT_TRUE(profile.RestoreFileUrl().ok());
@@ -319,6 +322,25 @@ TEST(ProfileTextTest, FiatSymbolMatchesExactCodesAndFallsBackToThePound) {
     profile.BaseCurrency = row.currency;
     EXPECT_EQ(profile.GetFiatSymbol(), row.symbol) << "currency: " << row.currency;
   }
+}
+
+TEST(ProfileLoadTest, NeverOverwritesAFileThatExistsButCannotBeRead) {
+  TemporaryHome home;
+  home.MakeDataDirectory();
+  fs::create_directory(home.ProfilePath());
+  Profile profile;
+  profile.FileUrl = home.ProfilePath();
+  EXPECT_EQ(profile.GetFromJsonFile().text(), kSystem.unreadable_directory(home.ProfilePath()));
+  EXPECT_TRUE(fs::is_directory(home.ProfilePath()));
+}
+
+TEST(ProfileLoadTest, NeedsAHomeDirectory) {
+  TemporaryHome home;
+  const ScopedEnvironment no_home(kSystem.home_variable, nullptr);
+  Profile profile;
+  profile.FileUrl = home.ProfilePath();
+  EXPECT_EQ(profile.GetFromJsonFile().text(), kSystem.missing_home_message);
+  EXPECT_FALSE(fs::exists(home.DataDirectory()));
 }
 
 }  // namespace

@@ -1,28 +1,29 @@
 #include "store/wallet.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 
 #include "platform/files.h"
-#include "platform/test_file_modes_posix.h"
-#include "platform/test_home.h"
+#include "tests/support/file_modes_posix.h"
+#include "tests/support/files.h"
+#include "tests/support/temporary_home.h"
 
 namespace vy::store {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace test_support;
 
 TEST(WalletWriteTest, GivesANewWalletFileMode0644) {
-  platform::TestHome home;
-  platform::KnownUmask umask_022;
+  TemporaryHome home;
+  const KnownUmask umask_022;
   home.MakeDataDirectory();
   Wallet wallet;
   ASSERT_TRUE(wallet.GetFromJsonFile().ok());
-  EXPECT_EQ(platform::Permissions(home.WalletPath()), 0644u);
+  EXPECT_EQ(Permissions(home.WalletPath()), 0644u);
 
   fs::remove(home.WalletPath());
   ASSERT_TRUE(wallet
@@ -31,11 +32,11 @@ TEST(WalletWriteTest, GivesANewWalletFileMode0644) {
                     return Error();
                   })
                   .ok());
-  EXPECT_EQ(platform::Permissions(home.WalletPath()), 0644u);
+  EXPECT_EQ(Permissions(home.WalletPath()), 0644u);
 }
 
 TEST(WalletLoadTest, NeverWritesAnEmptyWalletOverAPurchaseMadeWhileItWaited) {
-  platform::TestHome home;
+  TemporaryHome home;
   home.MakeDataDirectory();
   int locked[2];
   ASSERT_EQ(pipe(locked), 0);
@@ -57,34 +58,16 @@ TEST(WalletLoadTest, NeverWritesAnEmptyWalletOverAPurchaseMadeWhileItWaited) {
   waitpid(buyer, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(wallet.holdings, (json::NumberMap{{"BTC", 1}}));
-  EXPECT_EQ(platform::TestHome::Read(home.WalletPath()), "{\"BTC\":1}");
+  EXPECT_EQ(ReadFile(home.WalletPath()), "{\"BTC\":1}");
 }
 
-TEST(WalletLoadTest, NeverCreatesTheDataDirectory) {
-  platform::TestHome home;
-  Wallet wallet;
-  EXPECT_EQ(wallet.GetFromJsonFile().text(),
-            "open " + home.WalletPath() + ": no such file or directory");
-  EXPECT_FALSE(fs::exists(home.DataDirectory()));
-}
-
-TEST(WalletLoadTest, NeverOverwritesAFileThatExistsButCannotBeRead) {
-  platform::TestHome home;
+TEST(WalletLoadTest, NeverOverwritesALinkToItself) {
+  TemporaryHome home;
   home.MakeDataDirectory();
   fs::create_symlink("wallet.json", home.WalletPath());  // a link to itself
   Wallet wallet;
   EXPECT_FALSE(wallet.GetFromJsonFile().ok());
   EXPECT_TRUE(fs::is_symlink(home.WalletPath()));
-}
-
-TEST(WalletResetTest, ReportsAFailedWriteOrAMissingHome) {
-  platform::TestHome home;
-  home.MakeDataDirectory();
-  fs::create_directory(home.WalletPath());
-  Wallet wallet;
-  EXPECT_EQ(wallet.Reset().text(), "open " + home.WalletPath() + ": is a directory");
-  unsetenv("HOME");
-  EXPECT_EQ(wallet.Reset().text(), "$HOME is not defined");
 }
 
 }  // namespace

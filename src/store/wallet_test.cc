@@ -10,24 +10,28 @@
 #include <limits>
 #include <thread>
 
-#include "platform/test_home.h"
+#include "tests/support/environment.h"
+#include "tests/support/files.h"
+#include "tests/support/target_system.h"
+#include "tests/support/temporary_home.h"
 
 namespace vy::store {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace test_support;
 
 TEST(WalletLoadTest, CreatesAMissingFileAsAnEmptyWallet) {
-  platform::TestHome home;
+  TemporaryHome home;
   home.MakeDataDirectory();
   Wallet wallet;
   ASSERT_TRUE(wallet.GetFromJsonFile().ok());
   EXPECT_TRUE(wallet.holdings.empty());
-  EXPECT_EQ(platform::TestHome::Read(home.WalletPath()), "{}");
+  EXPECT_EQ(ReadFile(home.WalletPath()), "{}");
 }
 
 TEST(WalletLoadTest, ReadsEntriesUnderTheirKeysExactlyAsWritten) {
-  platform::TestHome home;
+  TemporaryHome home;
   home.MakeDataDirectory();
   const struct {
     const char* text;
@@ -40,7 +44,7 @@ TEST(WalletLoadTest, ReadsEntriesUnderTheirKeysExactlyAsWritten) {
       {" {} ", {}},
   };
   for (const auto& row : cases) {
-    platform::TestHome::Write(home.WalletPath(), row.text);
+    WriteFile(home.WalletPath(), row.text);
     Wallet wallet;
     Error error = wallet.GetFromJsonFile();
     EXPECT_TRUE(error.ok()) << row.text << ": " << error.text();
@@ -49,13 +53,13 @@ TEST(WalletLoadTest, ReadsEntriesUnderTheirKeysExactlyAsWritten) {
 }
 
 TEST(WalletLoadTest, RefusesTextsThatAreNotAWalletAndLeavesTheFile) {
-  platform::TestHome home;
+  TemporaryHome home;
   home.MakeDataDirectory();
   for (const char* text : {"{\"BTC\":\"0.5\"}", "[]", "\"BTC\"", "1", "true", "{", ""}) {
-    platform::TestHome::Write(home.WalletPath(), text);
+    WriteFile(home.WalletPath(), text);
     Wallet wallet;
     EXPECT_FALSE(wallet.GetFromJsonFile().ok()) << text;
-    EXPECT_EQ(platform::TestHome::Read(home.WalletPath()), text);
+    EXPECT_EQ(ReadFile(home.WalletPath()), text);
   }
 }
 
@@ -68,14 +72,14 @@ std::function<Error(json::NumberMap*)> Setting(const json::NumberMap& entries) {
 }
 
 TEST(WalletChangeAndSaveTest, WritesKeysInByteOrderAndRefusesAmountsThatAreNotFinite) {
-  platform::TestHome home;
+  TemporaryHome home;
   home.MakeDataDirectory();
   Wallet wallet;
   ASSERT_TRUE(
       wallet.ChangeAndSave(Setting({{"btc", 1}, {"ETH", 2}, {"BTC", 0.5}, {"\xC3\x89TH", 1e21}}))
           .ok());
   const std::string written = "{\"BTC\":0.5,\"ETH\":2,\"btc\":1,\"\xC3\x89TH\":1e+21}";
-  EXPECT_EQ(platform::TestHome::Read(home.WalletPath()), written);
+  EXPECT_EQ(ReadFile(home.WalletPath()), written);
 
   const struct {
     double amount;
@@ -86,7 +90,7 @@ TEST(WalletChangeAndSaveTest, WritesKeysInByteOrderAndRefusesAmountsThatAreNotFi
   for (const auto& row : not_finite) {
     EXPECT_EQ(wallet.ChangeAndSave(Setting({{"DOGE", row.amount}})).text(),
               std::string("json: unsupported value: ") + row.word);
-    EXPECT_EQ(platform::TestHome::Read(home.WalletPath()), written) << row.word;
+    EXPECT_EQ(ReadFile(home.WalletPath()), written) << row.word;
   }
 }
 
@@ -135,22 +139,22 @@ TEST(WalletChangeAndSaveTest, ChangesTheFileAsItStandsAndWritesOnlyWhatSucceeded
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
-    platform::TestHome home;
+    TemporaryHome home;
     home.MakeDataDirectory();
-    if (test.before != nullptr) platform::TestHome::Write(home.WalletPath(), test.before);
+    if (test.before != nullptr) WriteFile(home.WalletPath(), test.before);
     Wallet wallet;
     wallet.holdings = {{"OLD", 5}};
     EXPECT_EQ(wallet.ChangeAndSave(test.change).text(), test.error);
-    EXPECT_EQ(platform::TestHome::Read(home.WalletPath()), test.after);
+    EXPECT_EQ(ReadFile(home.WalletPath()), test.after);
     EXPECT_EQ(wallet.holdings, test.in_memory);
   }
 }
 
 // The lock does the same between threads as between runs.
 TEST(WalletChangeAndSaveTest, ConcurrentChangesNeverLoseEachOther) {
-  platform::TestHome home;
+  TemporaryHome home;
   home.MakeDataDirectory();
-  platform::TestHome::Write(home.WalletPath(), "{\"BTC\":1}");
+  WriteFile(home.WalletPath(), "{\"BTC\":1}");
   std::promise<void> loaded;
   std::thread other_run([&] {
     Wallet wallet;
@@ -169,18 +173,48 @@ TEST(WalletChangeAndSaveTest, ConcurrentChangesNeverLoseEachOther) {
   other_run.join();
   EXPECT_TRUE(error.ok()) << error.text();
   EXPECT_EQ(wallet.holdings, (json::NumberMap{{"BTC", 2}, {"ETH", 2}}));
-  EXPECT_EQ(platform::TestHome::Read(home.WalletPath()), "{\"BTC\":2,\"ETH\":2}");
+  EXPECT_EQ(ReadFile(home.WalletPath()), "{\"BTC\":2,\"ETH\":2}");
 }
 
 TEST(WalletResetTest, EmptiesTheFileAndLeavesTheWalletInMemory) {
-  platform::TestHome home;
+  TemporaryHome home;
   home.MakeDataDirectory();
-  platform::TestHome::Write(home.WalletPath(), "{\"BTC\":0.5}");
+  WriteFile(home.WalletPath(), "{\"BTC\":0.5}");
   Wallet wallet;
   ASSERT_TRUE(wallet.GetFromJsonFile().ok());
   ASSERT_TRUE(wallet.Reset().ok());
-  EXPECT_EQ(platform::TestHome::Read(home.WalletPath()), "{}");
+  EXPECT_EQ(ReadFile(home.WalletPath()), "{}");
   EXPECT_EQ(wallet.holdings, (json::NumberMap{{"BTC", 0.5}}));
+}
+
+TEST(WalletLoadTest, NeverCreatesTheDataDirectory) {
+  TemporaryHome home;
+  Wallet wallet;
+  EXPECT_EQ(wallet.GetFromJsonFile().text(),
+            "open " + home.WalletPath() + ": " + kSystem.missing_directory);
+  EXPECT_FALSE(fs::exists(home.DataDirectory()));
+}
+
+// A directory where the wallet file should be: loading never replaces it,
+// and a reset says why it cannot.
+TEST(WalletLoadTest, NeverOverwritesAFileThatExistsButCannotBeRead) {
+  TemporaryHome home;
+  home.MakeDataDirectory();
+  fs::create_directory(home.WalletPath());
+  Wallet wallet;
+  EXPECT_EQ(wallet.GetFromJsonFile().text(), kSystem.unreadable_directory(home.WalletPath()));
+  EXPECT_TRUE(fs::is_directory(home.WalletPath()));
+}
+
+TEST(WalletResetTest, ReportsAFailedWriteOrAMissingHome) {
+  TemporaryHome home;
+  home.MakeDataDirectory();
+  fs::create_directory(home.WalletPath());
+  Wallet wallet;
+  EXPECT_EQ(wallet.Reset().text(),
+            "open " + home.WalletPath() + ": " + kSystem.directory_in_the_way);
+  const ScopedEnvironment no_home(kSystem.home_variable, nullptr);
+  EXPECT_EQ(wallet.Reset().text(), kSystem.missing_home_message);
 }
 
 }  // namespace

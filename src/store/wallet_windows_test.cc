@@ -1,9 +1,6 @@
 #include "store/wallet.h"
 
 #include <gtest/gtest.h>
-#include <windows.h>
-// windows.h names its own ReplaceFile through a macro; ours is meant here.
-#undef ReplaceFile
 
 #include <chrono>
 #include <filesystem>
@@ -11,19 +8,19 @@
 #include <thread>
 
 #include "platform/files.h"
-#include "platform/test_home.h"
-#include "platform/system_message_windows.h"
+#include "tests/support/files.h"
+#include "tests/support/temporary_home.h"
 
 namespace vy::store {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::TestHome;
+using namespace test_support;
 
 // Windows locks per handle, so a thread of this process stands in for
 // another run of vy.
 TEST(WalletLoadTest, NeverWritesAnEmptyWalletOverAPurchaseMadeWhileItWaited) {
-  TestHome home;
+  TemporaryHome home;
   home.MakeDataDirectory();
   std::promise<void> locked;
   std::thread buyer([&] {
@@ -38,36 +35,7 @@ TEST(WalletLoadTest, NeverWritesAnEmptyWalletOverAPurchaseMadeWhileItWaited) {
   EXPECT_TRUE(wallet.GetFromJsonFile().ok());
   buyer.join();
   EXPECT_EQ(wallet.holdings, (json::NumberMap{{"BTC", 1}}));
-  EXPECT_EQ(TestHome::Read(home.WalletPath()), "{\"BTC\":1}");
-}
-
-TEST(WalletLoadTest, NeverCreatesTheDataDirectory) {
-  TestHome home;
-  Wallet wallet;
-  EXPECT_EQ(wallet.GetFromJsonFile().text(),
-            "open " + home.WalletPath() + ": " + platform::SystemMessage(ERROR_PATH_NOT_FOUND));
-  EXPECT_FALSE(fs::exists(home.DataDirectory()));
-}
-
-TEST(WalletLoadTest, NeverOverwritesAFileThatExistsButCannotBeRead) {
-  TestHome home;
-  home.MakeDataDirectory();
-  fs::create_directory(home.WalletPath());
-  Wallet wallet;
-  EXPECT_EQ(wallet.GetFromJsonFile().text(),
-            "open " + home.WalletPath() + ": " + platform::SystemMessage(ERROR_ACCESS_DENIED));
-  EXPECT_TRUE(fs::is_directory(home.WalletPath()));
-}
-
-TEST(WalletResetTest, ReportsAFailedWriteOrAMissingUserProfile) {
-  TestHome home;
-  home.MakeDataDirectory();
-  fs::create_directory(home.WalletPath());
-  Wallet wallet;
-  EXPECT_EQ(wallet.Reset().text(),
-            "open " + home.WalletPath() + ": " + platform::SystemMessage(ERROR_ACCESS_DENIED));
-  platform::ScopedEnvironment no_profile("USERPROFILE", nullptr);
-  EXPECT_EQ(wallet.Reset().text(), "%userprofile% is not defined");
+  EXPECT_EQ(ReadFile(home.WalletPath()), "{\"BTC\":1}");
 }
 
 }  // namespace

@@ -16,14 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "text/test_doubles.h"
+#include "tests/support/number_texts.h"
 
 namespace vy::text {
 namespace {
 
-using testing::Bits;
-using testing::Printf;
-using testing::RandomFinite;
+using namespace test_support;
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 const double kNaN = std::nan("");
@@ -417,7 +415,7 @@ TEST(ParseAmountTest, RoundsTiesToEvenAndEverythingElseToTheNearerNeighbour) {
 }
 
 TEST(ParseAmountTest, IgnoresTheProcessLocale) {
-  const testing::DecimalCommaLocale locale;
+  const DecimalCommaLocale locale;
   ASSERT_TRUE(locale.active()) << "the locale de_DE.UTF-8 is missing; tools/setup.sh makes it";
   ExpectParsesTo("1234.5", 1234.5);
   ExpectParsesTo("-0x1.8p1", -3);

@@ -16,15 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/number_texts.h"
 #include "text/amount.h"
-#include "text/test_doubles.h"
 
 namespace vy::text {
 namespace {
 
-using testing::Bits;
-using testing::Printf;
-using testing::RandomFinite;
+using namespace test_support;
 
 struct NumberCase {
   double value;
@@ -101,7 +99,7 @@ TEST(FormatFixedTest, WritesEveryDigitOfTheLargestDouble) {
 }
 
 TEST(NumberFormTest, IgnoresTheProcessLocale) {
-  const testing::DecimalCommaLocale locale;
+  const DecimalCommaLocale locale;
   ASSERT_TRUE(locale.active()) << "the locale de_DE.UTF-8 is missing; tools/setup.sh makes it";
   EXPECT_EQ(FormatDefault(1234.5), "1234.5");
   EXPECT_EQ(FormatDefault(1.5e-7), "1.5e-07");

@@ -5,10 +5,14 @@
 #include <filesystem>
 #include <thread>
 
-#include "harness.h"
+#include "tests/support/files.h"
+#include "tests/support/target_system.h"
+#include "tests/support/vy_runs.h"
 
 namespace vy::e2e {
 namespace {
+
+using namespace test_support;
 
 namespace fs = std::filesystem;
 
@@ -29,15 +33,9 @@ std::string Holdings(const std::string& code, const std::string& previous,
          now + "\n";
 }
 
-std::string CommandLine(const std::vector<std::string>& arguments) {
-  std::string text = "vy";
-  for (const std::string& argument : arguments) text += " '" + argument + "'";
-  return text;
-}
-
 void ExpectTrades(const std::vector<TradeCase>& cases) {
   for (const TradeCase& row : cases) {
-    SCOPED_TRACE(CommandLine(row.arguments) + " with wallet " +
+    SCOPED_TRACE(CommandLineText(row.arguments) + " with wallet " +
                  (row.wallet_before ? row.wallet_before : "(none)"));
     TemporaryHome home;
     fs::create_directory(home.DataDirectory());
@@ -56,24 +54,14 @@ void ExpectTrades(const std::vector<TradeCase>& cases) {
 
 TEST(BuySellTest, ReproducesTheWorkedExample) {
   TemporaryHome home;
-  const struct {
-    std::vector<std::string> arguments;
-    std::string standard_output;
-  } steps[] = {
-      {{"buy", "0.5", "btc"}, Holdings("BTC", "0", "0.5")},
-      {{"buy", "0.25", "BTC"}, Holdings("BTC", "0.5", "0.75")},
-      {{"buy", "--set", "2", "BTC"}, Holdings("BTC", "0.75", "2")},
-      {{"sell", "0.5", "BTC"}, Holdings("BTC", "2", "1.5")},
-      {{"sell", "--all", "BTC"}, Holdings("BTC", "1.5", "0")},
-      {{"buy", "1000000", "DOGE"}, Holdings("DOGE", "0", "1e+06")},
-  };
-  for (const auto& step : steps) {
-    SCOPED_TRACE(CommandLine(step.arguments));
-    const RunResult run = RunVy(home, step.arguments);
-    EXPECT_EQ(run.standard_output, step.standard_output);
-    EXPECT_EQ(run.standard_error, "");
-    EXPECT_EQ(run.exit_status, 0);
-  }
+  ExpectRuns(home, {
+                       {{"buy", "0.5", "btc"}, Holdings("BTC", "0", "0.5"), "", 0},
+                       {{"buy", "0.25", "BTC"}, Holdings("BTC", "0.5", "0.75"), "", 0},
+                       {{"buy", "--set", "2", "BTC"}, Holdings("BTC", "0.75", "2"), "", 0},
+                       {{"sell", "0.5", "BTC"}, Holdings("BTC", "2", "1.5"), "", 0},
+                       {{"sell", "--all", "BTC"}, Holdings("BTC", "1.5", "0"), "", 0},
+                       {{"buy", "1000000", "DOGE"}, Holdings("DOGE", "0", "1e+06"), "", 0},
+                   });
   EXPECT_EQ(ReadFile(home.WalletPath()), "{\"DOGE\":1000000}");
 
   RunResult run = RunVy(home, {"sell", "3", "BTC"});
@@ -162,10 +150,10 @@ TEST(BuySellTest, AFailedWriteIsReportedAndNothingClaimsTheChange) {
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{"buy", "1000000000", "BTC"},
         std::vector<std::string>{"sell", "--all", "BTC"}}) {
-    SCOPED_TRACE(CommandLine(arguments));
+    SCOPED_TRACE(CommandLineText(arguments));
     const RunResult run = RunVyWithFileSizeLimit(home, arguments, 1);
     EXPECT_EQ(run.standard_output, "");
-    EXPECT_EQ(run.standard_error, "panic: write " + home.ShownWalletPath() + ": " +
+    EXPECT_EQ(run.standard_error, "panic: write " + home.WalletPathAsVyNamesIt() + ": " +
                                       kSystem.file_too_large + "\n");
     EXPECT_EQ(run.exit_status, 2);
     EXPECT_EQ(ReadFile(home.WalletPath()), before);
@@ -179,7 +167,7 @@ TEST(BuySellTest, AWalletThatCannotBeReadIsNeitherChangedNorReplaced) {
   const RunResult run = RunVy(home, {"buy", "1", "BTC"});
   EXPECT_EQ(run.standard_output, "");
   EXPECT_EQ(run.standard_error,
-            "panic: " + kSystem.unreadable_directory(home.ShownWalletPath()) + "\n");
+            "panic: " + kSystem.unreadable_directory(home.WalletPathAsVyNamesIt()) + "\n");
   EXPECT_EQ(run.exit_status, 2);
   EXPECT_TRUE(fs::is_directory(home.WalletPath()));
 }

@@ -4,19 +4,20 @@
 
 #include <filesystem>
 
-#include "harness.h"
+#include "tests/support/files.h"
+#include "tests/support/help_screens.h"
+#include "tests/support/target_system.h"
+#include "tests/support/vy_runs.h"
 
 namespace vy::e2e {
 namespace {
+
+using namespace test_support;
 
 namespace fs = std::filesystem;
 
 const char kFirstRunText[] =
     "{\n\t\t\t\"name\": \"Chief\",\n\t\t\t\"token\": \"\",\n\t\t\t\"baseCurrency\": \"GBP\"\n\t\t}";
-
-// The start of the application screen, enough to tell that the command
-// line ran on past start-up.
-constexpr std::string_view kApplicationScreenStart = "NAME:\n   vy - are you rich or broke today?\n";
 
 // A profile as a save writes it, with no token and no base currency: the
 // hand-written files below name neither. The path stands as in JSON.
@@ -30,8 +31,7 @@ TEST(FirstRunTest, EvenAHelpRequestCreatesTheDataDirectoryAndProfileFirst) {
   TemporaryHome home;
   RunResult run = RunVy(home, {"--help"});
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.standard_output.substr(0, kApplicationScreenStart.size()),
-            kApplicationScreenStart);
+  EXPECT_EQ(run.standard_output, HelpScreen());
   EXPECT_EQ(run.standard_error, "");
   EXPECT_EQ(ReadFile(home.ProfilePath()), kFirstRunText);
   EXPECT_EQ(ReadFile(home.ProfilePath()).size(), 66u);
@@ -59,10 +59,10 @@ TEST(FirstRunTest, EndsInTheFailureFormWhenTheDataDirectoryCannotBeMade) {
   EXPECT_EQ(run.exit_status, 2);
   EXPECT_EQ(run.standard_output, "");
   EXPECT_EQ(run.standard_error,
-            "panic: open " + home.ShownProfilePath() + ": " + kSystem.file_in_the_way + "\n");
+            "panic: open " + home.ProfilePathAsVyNamesIt() + ": " + kSystem.file_in_the_way + "\n");
 
   Environment absent_home = home.Variables();
-  absent_home[kSystem.home_variable] = home.Shown(home.path() + "/absent");
+  absent_home[kSystem.home_variable] = home.AsVyNamesIt(home.path() + "/absent");
   run = RunVy({"--help"}, absent_home);
   EXPECT_EQ(run.exit_status, 2);
   EXPECT_EQ(run.standard_output, "");
@@ -91,7 +91,7 @@ TEST(HomeDirectoryTest, AHomeNamedInLettersBeyondAsciiHoldsTheFilesByThatName) {
   const std::string zoe = home.path() + "/Zo\xC3\xAB\xE2\x82\xAC";
   fs::create_directory(zoe);
   Environment environment = home.Variables();
-  environment[kSystem.home_variable] = home.Shown(zoe);
+  environment[kSystem.home_variable] = home.AsVyNamesIt(zoe);
   RunResult run = RunVy({"buy", "2", "btc"}, environment);
   EXPECT_EQ(run.standard_output, "Previous holdings of BTC : 0\nNew holdings of BTC : 2\n");
   EXPECT_EQ(run.standard_error, "");
@@ -103,7 +103,7 @@ TEST(HomeDirectoryTest, AHomeNamedInLettersBeyondAsciiHoldsTheFilesByThatName) {
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(ReadFile(zoe + "/vy/profile.json"),
             "{\"name\":\"Zoe\",\"token\":\"\",\"baseCurrency\":\"GBP\",\"fileUrl\":\"" +
-                JsonEscaped(home.Shown(zoe) + "/vy/profile.json") +
+                JsonEscaped(home.AsVyNamesIt(zoe) + "/vy/profile.json") +
                 "\",\"lastCheckedTime\":\"0001-01-01T00:00:00Z\",\"lastCheckedAmount\":0}");
 }
 
@@ -119,7 +119,8 @@ TEST(PathRepairTest, RewritesAProfileWhosePathDiffersAndGoesOn) {
     EXPECT_EQ(run.exit_status, 0) << stored;
     EXPECT_EQ(run.standard_error, "") << stored;
     EXPECT_EQ(ReadFile(home.ProfilePath()),
-              SavedProfile("Ada", JsonEscaped(home.ShownProfilePath()), "0001-01-01T00:00:00Z", "0"))
+              SavedProfile("Ada", JsonEscaped(home.ProfilePathAsVyNamesIt()),
+                           "0001-01-01T00:00:00Z", "0"))
         << stored;
   }
 }
@@ -127,9 +128,9 @@ TEST(PathRepairTest, RewritesAProfileWhosePathDiffersAndGoesOn) {
 TEST(PathRepairTest, LeavesAProfileWithoutAPathOrWithItsOwnAsItIs) {
   TemporaryHome home;
   fs::create_directory(home.DataDirectory());
-  for (const std::string& text :
-       {std::string("{\"name\":\"Ada\",\"token\":\"t\"}"),
-        "{\"name\":\"Ada\", \"fileUrl\": \"" + JsonEscaped(home.ShownProfilePath()) + "\"}"}) {
+  for (const std::string& text : {std::string("{\"name\":\"Ada\",\"token\":\"t\"}"),
+                                  "{\"name\":\"Ada\", \"fileUrl\": \"" +
+                                      JsonEscaped(home.ProfilePathAsVyNamesIt()) + "\"}"}) {
     WriteFile(home.ProfilePath(), text);
     EXPECT_EQ(RunVy(home, {"help"}).exit_status, 0);
     EXPECT_EQ(ReadFile(home.ProfilePath()), text);
@@ -144,13 +145,13 @@ TEST(PathRepairTest, AFailedRepairIsSilentKeepsTheFileAndIsTriedAgain) {
   RunResult run = RunVyWithFileSizeLimit(home, {"--help"}, 10);
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.standard_error, "");
-  EXPECT_EQ(run.standard_output.substr(0, kApplicationScreenStart.size()),
-            kApplicationScreenStart);
+  EXPECT_EQ(run.standard_output, HelpScreen());
   EXPECT_EQ(ReadFile(home.ProfilePath()), text);
 
   EXPECT_EQ(RunVy(home, {"--help"}).exit_status, 0);
-  EXPECT_EQ(ReadFile(home.ProfilePath()),
-            SavedProfile("Ada", JsonEscaped(home.ShownProfilePath()), "0001-01-01T00:00:00Z", "0"));
+  EXPECT_EQ(
+      ReadFile(home.ProfilePath()),
+      SavedProfile("Ada", JsonEscaped(home.ProfilePathAsVyNamesIt()), "0001-01-01T00:00:00Z", "0"));
 }
 
 TEST(PathRepairTest, WritesBackWhatItReadByTheWritingRules) {
@@ -163,7 +164,7 @@ TEST(PathRepairTest, WritesBackWhatItReadByTheWritingRules) {
   EXPECT_EQ(RunVy(home, {"help"}).exit_status, 0);
   EXPECT_EQ(ReadFile(home.ProfilePath()),
             SavedProfile("a\\u003cb\\u003e\\u0026\\u2028\xF0\x9F\x98\x80\\u0001/\xEF\xBF\xBD",
-                         JsonEscaped(home.ShownProfilePath()), "2024-03-05T18:42:07.12+01:00",
+                         JsonEscaped(home.ProfilePathAsVyNamesIt()), "2024-03-05T18:42:07.12+01:00",
                          "100"));
 }
 
@@ -241,7 +242,7 @@ TEST(DamagedProfileTest, AProfileThatCannotBeReadIsNeverReplaced) {
   RunResult run = RunVy(home, {"--help"});
   EXPECT_EQ(run.exit_status, 2);
   EXPECT_EQ(run.standard_error,
-            "panic: " + kSystem.unreadable_directory(home.ShownProfilePath()) + "\n");
+            "panic: " + kSystem.unreadable_directory(home.ProfilePathAsVyNamesIt()) + "\n");
   EXPECT_TRUE(fs::is_directory(home.ProfilePath()));
 }
 

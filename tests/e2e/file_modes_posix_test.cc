@@ -1,23 +1,28 @@
 // The permissions of the data files: the profile holds the token, so only
 // its owner may read it; the directory and the wallet follow the usual
 // modes; and a mode the user chose survives every save.
+#include "tests/support/file_modes_posix.h"
+
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 
-#include "harness.h"
+#include "tests/support/files.h"
+#include "tests/support/vy_runs.h"
 
 namespace vy::e2e {
 namespace {
+
+using namespace test_support;
 
 namespace fs = std::filesystem;
 
 TEST(FileModesTest, TheFirstFilesAreMadeWithTheirOwnModes) {
   TemporaryHome home;
-  const mode_t previous_umask = umask(022);
-  EXPECT_EQ(RunVy(home, {"get", "wallet"}).exit_status, 0);
-  umask(previous_umask);
+  {
+    const KnownUmask umask_022;
+    EXPECT_EQ(RunVy(home, {"get", "wallet"}).exit_status, 0);
+  }
   EXPECT_EQ(Permissions(home.DataDirectory()), 0755u);
   EXPECT_EQ(Permissions(home.ProfilePath()), 0600u);
   EXPECT_EQ(Permissions(home.WalletPath()), 0644u);

@@ -4,17 +4,21 @@
 
 #include <filesystem>
 
-#include "harness.h"
+#include "tests/support/files.h"
+#include "tests/support/target_system.h"
+#include "tests/support/vy_runs.h"
 
 namespace vy::e2e {
 namespace {
+
+using namespace test_support;
 
 namespace fs = std::filesystem;
 
 std::string SavedProfile(const TemporaryHome& home, const std::string& name,
                          const std::string& token, const std::string& currency) {
   return "{\"name\":\"" + name + "\",\"token\":\"" + token + "\",\"baseCurrency\":\"" + currency +
-         "\",\"fileUrl\":\"" + JsonEscaped(home.ShownProfilePath()) +
+         "\",\"fileUrl\":\"" + JsonEscaped(home.ProfilePathAsVyNamesIt()) +
          "\",\"lastCheckedTime\":\"0001-01-01T00:00:00Z\",\"lastCheckedAmount\":0}";
 }
 
@@ -70,7 +74,7 @@ TEST(GetSetTest, EverySetterReportsAFailedWriteAndKeepsTheFile) {
         std::vector<std::string>{"set", "currency", "eur"}}) {
     SCOPED_TRACE(arguments[1]);
     ExpectFailure(RunVyWithFileSizeLimit(home, arguments, 10),
-                  "write " + home.ShownProfilePath() + ": " + kSystem.file_too_large);
+                  "write " + home.ProfilePathAsVyNamesIt() + ": " + kSystem.file_too_large);
     EXPECT_EQ(ReadFile(home.ProfilePath()), saved);
   }
 }
@@ -105,7 +109,7 @@ TEST(ResetTest, PutsBackTheDefaultsTheOptionsChoose) {
   for (const auto& row : cases) {
     std::vector<std::string> arguments = {"reset"};
     arguments.insert(arguments.end(), row.options.begin(), row.options.end());
-    SCOPED_TRACE(::testing::PrintToString(arguments));
+    SCOPED_TRACE(testing::PrintToString(arguments));
     TemporaryHome home;
     ExpectSuccess(RunVy(home, {"set", "name", "Ada"}), "");
     ExpectSuccess(RunVy(home, {"buy", "1", "BTC"}), "Previous holdings of BTC : 0\nNew holdings of BTC : 1\n");
@@ -125,7 +129,7 @@ TEST(ResetTest, PutsBackTheDefaultsTheOptionsChoose) {
       // The next start finds the empty path and repairs it.
       ExpectSuccess(RunVy(home, {"get", "profile"}), "Name: Chief\nToken: \nBase Currency: GBP\n");
       EXPECT_NE(ReadFile(home.ProfilePath())
-                    .find("\"fileUrl\":\"" + JsonEscaped(home.ShownProfilePath()) + "\""),
+                    .find("\"fileUrl\":\"" + JsonEscaped(home.ProfilePathAsVyNamesIt()) + "\""),
                 std::string::npos);
     } else {
       EXPECT_EQ(after, profile);
@@ -141,12 +145,12 @@ TEST(ResetTest, AFailedWriteIsReportedAndTheRestIsLeftAlone) {
   const std::string profile = ReadFile(home.ProfilePath());
 
   ExpectFailure(RunVyWithFileSizeLimit(home, {"reset"}, 10),
-                "write " + home.ShownProfilePath() + ": " + kSystem.file_too_large);
+                "write " + home.ProfilePathAsVyNamesIt() + ": " + kSystem.file_too_large);
   EXPECT_EQ(ReadFile(home.ProfilePath()), profile);
   EXPECT_EQ(ReadFile(home.WalletPath()), "{\"BTC\":1}") << "the wallet waits for the profile";
 
   ExpectFailure(RunVyWithFileSizeLimit(home, {"reset", "--wallet-only"}, 1),
-                "write " + home.ShownWalletPath() + ": " + kSystem.file_too_large);
+                "write " + home.WalletPathAsVyNamesIt() + ": " + kSystem.file_too_large);
   EXPECT_EQ(ReadFile(home.WalletPath()), "{\"BTC\":1}");
 }
 

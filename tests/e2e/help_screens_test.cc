@@ -1,114 +1,125 @@
 // Every help screen of the built binary, compared byte for byte, on request
 // and after a usage error.
 
+#include "tests/support/help_screens.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "cli/test_screens.h"
-#include "harness.h"
+#include "tests/support/vy_runs.h"
 
 namespace vy::e2e {
-
-using namespace cli::testing;
-
 namespace {
+
+using namespace test_support;
 
 struct ScreenCase {
   std::vector<std::string> arguments;
   std::string screen;
 };
 
-std::string CommandLine(const std::vector<std::string>& arguments) {
-  std::string text = "vy";
-  for (const std::string& argument : arguments) text += " '" + argument + "'";
-  return text;
-}
-
-// A command without subcommands of its own, after a usage error inside it,
-// has been given the help subcommand: its screen turns into a command group
-// that lists the help command alone.
-std::string AsGroupAfterUsageError(const std::string& command_screen) {
-  std::string screen = command_screen;
-  const std::string usage_tail = " [command options] [arguments...]\n";
-  const std::size_t usage = screen.find(usage_tail);
-  if (usage == std::string::npos) return "usage line not found in:\n" + command_screen;
-  screen.replace(usage, usage_tail.size(), " command" + usage_tail);
-  const std::size_t options = screen.find("\nOPTIONS:\n");
-  screen.insert(options + 1,
-                "COMMANDS:\n   help, h  Shows a list of commands or help for one command\n\n");
-  return screen;
+// Every level of the command tree, and its screen on request.
+const std::vector<ScreenCase>& Levels() {
+  static const std::vector<ScreenCase> levels = {
+      {{}, HelpScreen()},
+      {{"get"}, HelpScreen("get")},
+      {{"set"}, HelpScreen("set")},
+      {{"buy"}, HelpScreen("buy")},
+      {{"sell"}, HelpScreen("sell")},
+      {{"reset"}, HelpScreen("reset")},
+      {{"get", "profile"}, HelpScreen("get profile")},
+      {{"get", "wallet"}, HelpScreen("get wallet")},
+      {{"set", "token"}, HelpScreen("set token")},
+      {{"set", "currency"}, HelpScreen("set currency")},
+      {{"set", "name"}, HelpScreen("set name")},
+      {{"help"}, HelpScreen("help")},
+  };
+  return levels;
 }
 
 TEST(HelpScreensTest, EveryScreenOnRequestMatchesByteForByte) {
-  const ScreenCase cases[] = {
-      {{"--help"}, kApplicationScreen},
-      {{"get", "--help"}, kGetScreen},
-      {{"set", "--help"}, kSetScreen},
-      {{"buy", "--help"}, kBuyScreen},
-      {{"sell", "--help"}, kSellScreen},
-      {{"reset", "--help"}, kResetScreen},
-      {{"get", "profile", "--help"}, kGetProfileScreen},
-      {{"get", "wallet", "--help"}, kGetWalletScreen},
-      {{"set", "token", "--help"}, kSetTokenScreen},
-      {{"set", "currency", "--help"}, kSetCurrencyScreen},
-      {{"set", "name", "--help"}, kSetNameScreen},
-      {{"help", "help"}, kHelpScreen},
-      {{"help", "--help", "help"}, kHelpScreen},
-      // The help command of a command is named after the command.
-      {{"get", "help", "help"},
-       "NAME:\n"
-       "   vy get help - Shows a list of commands or help for one command\n"
-       "\n"
-       "USAGE:\n"
-       "   vy get help [command options] [command]\n"
-       "\n"
-       "OPTIONS:\n"
-       "   --help, -h  show help\n"},
-  };
-  TemporaryHome home;
-  for (const ScreenCase& row : cases) {
-    SCOPED_TRACE(CommandLine(row.arguments));
-    const e2e::RunResult run = RunVy(home, row.arguments);
-    EXPECT_EQ(run.standard_output, row.screen);
-    EXPECT_EQ(run.standard_error, "");
-    EXPECT_EQ(run.exit_status, 0);
+  std::vector<ExpectedRun> runs;
+  for (const ScreenCase& level : Levels()) {
+    if (level.screen == HelpScreen("help")) continue;  // asked for below
+    std::vector<std::string> arguments = level.arguments;
+    arguments.push_back("--help");
+    runs.push_back({arguments, level.screen, "", 0});
   }
+  runs.push_back({{"help", "help"}, HelpScreen("help"), "", 0});
+  runs.push_back({{"help", "--help", "help"}, HelpScreen("help"), "", 0});
+  // The help command of a command is named after the command.
+  runs.push_back({{"get", "help", "help"},
+                  "NAME:\n"
+                  "   vy get help - Shows a list of commands or help for one command\n"
+                  "\n"
+                  "USAGE:\n"
+                  "   vy get help [command options] [command]\n"
+                  "\n"
+                  "OPTIONS:\n"
+                  "   --help, -h  show help\n",
+                  "",
+                  0});
+  ExpectRuns(runs);
 }
 
 TEST(HelpScreensTest, UsageErrorShowsTheLevelWithItsHelpSubcommand) {
-  const ScreenCase cases[] = {
-      {{}, kApplicationScreen},
-      {{"get"}, kGetScreen},
-      {{"set"}, kSetScreen},
-      {{"buy"}, kBuyAfterUsageErrorScreen},
-      {{"sell"}, AsGroupAfterUsageError(kSellScreen)},
-      {{"reset"}, AsGroupAfterUsageError(kResetScreen)},
-      {{"get", "profile"}, kGetProfileAfterUsageErrorScreen},
-      {{"get", "wallet"}, AsGroupAfterUsageError(kGetWalletScreen)},
-      {{"set", "token"}, AsGroupAfterUsageError(kSetTokenScreen)},
-      {{"set", "currency"}, AsGroupAfterUsageError(kSetCurrencyScreen)},
-      {{"set", "name"}, AsGroupAfterUsageError(kSetNameScreen)},
-      {{"help"}, kHelpAfterUsageErrorScreen},
-  };
-  TemporaryHome home;
-  for (const ScreenCase& row : cases) {
-    std::vector<std::string> arguments = row.arguments;
+  std::vector<ExpectedRun> runs;
+  for (const ScreenCase& level : Levels()) {
+    std::vector<std::string> arguments = level.arguments;
     arguments.push_back("--nope");
-    SCOPED_TRACE(CommandLine(arguments));
-    const e2e::RunResult run = RunVy(home, arguments);
-    EXPECT_EQ(run.standard_output,
-              "Incorrect Usage: flag provided but not defined: -nope\n\n" + row.screen);
-    EXPECT_EQ(run.standard_error, "panic: flag provided but not defined: -nope\n");
-    EXPECT_EQ(run.exit_status, 2);
+    runs.push_back({arguments,
+                    "Incorrect Usage: flag provided but not defined: -nope\n\n" +
+                        AfterUsageError(level.screen),
+                    "panic: flag provided but not defined: -nope\n", 2});
   }
+  ExpectRuns(runs);
 }
 
+// Guards the derivation that the cases here and elsewhere use against
+// drifting from the screens written out: a command with options and a
+// usage text, one without either, and the help command's, whose
+// arguments differ.
 TEST(HelpScreensTest, DerivedUsageErrorScreenHasTheShapeShownForBuy) {
-  // Guards the helper above against drifting from the screens written out.
-  EXPECT_EQ(AsGroupAfterUsageError(kBuyScreen), kBuyAfterUsageErrorScreen);
-  EXPECT_EQ(AsGroupAfterUsageError(kGetProfileScreen), kGetProfileAfterUsageErrorScreen);
+  EXPECT_EQ(AfterUsageError(HelpScreen("buy")), R"(NAME:
+   vy buy - buy a crypto currency
+
+USAGE:
+   vy buy command [command options] [arguments...]
+
+COMMANDS:
+   help, h  Shows a list of commands or help for one command
+
+OPTIONS:
+   --set       (default: false)
+   --help, -h  show help
+)");
+  EXPECT_EQ(AfterUsageError(HelpScreen("get profile")), R"(NAME:
+   vy get profile
+
+USAGE:
+   vy get profile command [command options] [arguments...]
+
+COMMANDS:
+   help, h  Shows a list of commands or help for one command
+
+OPTIONS:
+   --help, -h  show help
+)");
+  EXPECT_EQ(AfterUsageError(HelpScreen("help")), R"(NAME:
+   vy help - Shows a list of commands or help for one command
+
+USAGE:
+   vy help command [command options] [command]
+
+COMMANDS:
+   help, h  Shows a list of commands or help for one command
+
+OPTIONS:
+   --help, -h  show help
+)");
+  EXPECT_EQ(AfterUsageError(HelpScreen("get")), HelpScreen("get"));
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
 // Runs killed with SIGKILL at random moments, as a closed terminal, a
 // crash or a power cut would end them: the data files must stay whole, and
 // the next save must clear away whatever the killed runs left.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
@@ -17,15 +16,15 @@
 #include <thread>
 #include <vector>
 
-#include "harness.h"
-#include "prices/test_price_services.h"
-#include "platform/test_home.h"
+#include "tests/support/files.h"
+#include "tests/support/price_services_double.h"
+#include "tests/support/target_system.h"
+#include "tests/support/vy_runs.h"
 
 namespace vy::e2e {
 namespace {
 
-using prices::testing::PriceServicesDouble;
-using prices::testing::Route;
+using namespace test_support;
 
 // The amount `vy get wallet` shows for `code`, or nullopt when it shows none.
 std::optional<double> ShownAmount(const std::string& listing, const std::string& code) {
@@ -46,7 +45,7 @@ TEST(KilledRunsTest, LeaveBothFilesWholeAndTheNextSaveClearsWhatTheyLeft) {
   WriteFile(home.ProfilePath(), R"({"name":"Ada","token":"t0ken","baseCurrency":"GBP"})");
   WriteFile(home.WalletPath(), R"({"BTC":0,"ETH":1000})");
   Environment environment = home.Variables();
-  environment["SSL_CERT_FILE"] = home.Shown(services.AuthorityFile());
+  environment["SSL_CERT_FILE"] = home.AsVyNamesIt(services.AuthorityFile());
   environment["VY_FIAT_API_BASE_URL"] = services.BaseUrl();
   environment["VY_TICKER_API_BASE_URL"] = services.BaseUrl();
 
@@ -90,7 +89,7 @@ TEST(KilledRunsTest, LeaveBothFilesWholeAndTheNextSaveClearsWhatTheyLeft) {
       // that all come too early would test nothing: aim later each time.
       usual_length[kind] = usual_length[kind] * 11 / 10;
     }
-    if (platform::TestHome::Entries(home.DataDirectory()).size() > left.size()) {
+    if (Entries(home.DataDirectory()).size() > left.size()) {
       ++runs_followed_by_a_leftover;
     }
   }
@@ -114,7 +113,7 @@ TEST(KilledRunsTest, LeaveBothFilesWholeAndTheNextSaveClearsWhatTheyLeft) {
   EXPECT_LE(*eth, 1000 - finished[kSell]);
 
   ASSERT_EQ(RunVy(home, {"buy", "0", "BTC"}).exit_status, 0);
-  EXPECT_EQ(platform::TestHome::Entries(home.DataDirectory()), left);
+  EXPECT_EQ(Entries(home.DataDirectory()), left);
 }
 
 }  // namespace

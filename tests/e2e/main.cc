@@ -5,16 +5,16 @@
 
 #include <cstdio>
 
-#include "harness.h"
+#include "tests/support/vy_runs.h"
 
 namespace {
 
-class LastRunPrinter : public ::testing::EmptyTestEventListener {
-  void OnTestStart(const ::testing::TestInfo&) override { vy::e2e::ForgetLastRun(); }
+class LastRunPrinter : public testing::EmptyTestEventListener {
+  void OnTestStart(const testing::TestInfo&) override { vy::test_support::ForgetLastRun(); }
 
-  void OnTestPartResult(const ::testing::TestPartResult& result) override {
+  void OnTestPartResult(const testing::TestPartResult& result) override {
     if (!result.failed()) return;
-    const std::string last_run = vy::e2e::TakeLastRunForFailure();
+    const std::string last_run = vy::test_support::TakeLastRunForFailure();
     if (!last_run.empty()) std::printf("%s", last_run.c_str());
   }
 };
@@ -22,7 +22,7 @@ class LastRunPrinter : public ::testing::EmptyTestEventListener {
 }  // namespace
 
 int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  ::testing::UnitTest::GetInstance()->listeners().Append(new LastRunPrinter);
+  testing::InitGoogleTest(&argc, argv);
+  testing::UnitTest::GetInstance()->listeners().Append(new LastRunPrinter);
   return RUN_ALL_TESTS();
 }

@@ -10,11 +10,14 @@
 #include <thread>
 #include <vector>
 
-#include "harness.h"
-#include "report_fixture.h"
+#include "tests/support/files.h"
+#include "tests/support/report_runs.h"
+#include "tests/support/vy_runs.h"
 
 namespace vy::e2e {
 namespace {
+
+using namespace test_support;
 
 namespace fs = std::filesystem;
 

@@ -12,11 +12,15 @@
 #include <thread>
 #include <vector>
 
-#include "harness.h"
-#include "report_fixture.h"
+#include "tests/support/files.h"
+#include "tests/support/golden_texts.h"
+#include "tests/support/report_runs.h"
+#include "tests/support/vy_runs.h"
 
 namespace vy::e2e {
 namespace {
+
+using namespace test_support;
 
 TEST_F(ReportTest, ValuesEveryHoldingAndComparesWithTheLastReport) {
 #ifndef VY_FAKETIME_LIBRARY
@@ -42,8 +46,8 @@ TEST_F(ReportTest, ValuesEveryHoldingAndComparesWithTheLastReport) {
 
   EXPECT_EQ(ReadFile(home_.ProfilePath()),
             R"({"name":"Ada","token":"a\u0026b+c","baseCurrency":"GBP","fileUrl":")" +
-                JsonEscaped(home_.ShownProfilePath()) + R"(","lastCheckedTime":")" + tomorrow_ +
-                R"(T14:03:07Z","lastCheckedAmount":15200})");
+                JsonEscaped(home_.ProfilePathAsVyNamesIt()) + R"(","lastCheckedTime":")" +
+                tomorrow_ + R"(T14:03:07Z","lastCheckedAmount":15200})");
   // The token reached the service as one query value.
   const std::vector<std::string> requests = services_.Requests();
   EXPECT_NE(std::find(requests.begin(), requests.end(),
@@ -66,10 +70,7 @@ TEST_F(ReportTest, AFailedLookupEndsTheRunAndSavesNothing) {
 TEST_F(ReportTest, WelcomesAUserWithoutATokenAndTouchesNothing) {
   WriteFile(home_.ProfilePath(), R"({"name":"Ada","token":""})");
   const RunResult run = RunReport();
-  EXPECT_EQ(run.standard_output,
-            "Hello and welcome. To use vy please set your currency api token.\n"
-            "You can get one for free at https://app.currencyapi.com/register\n"
-            "Then run `vy set token <your token>`\n");
+  EXPECT_EQ(run.standard_output, Welcome());
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_FALSE(Exists(home_.WalletPath()));
   EXPECT_TRUE(services_.Requests().empty());

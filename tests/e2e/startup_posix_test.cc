@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
+#include "tests/support/vy_runs.h"
 
 namespace vy::e2e {
 namespace {
+
+using namespace test_support;
 
 TEST(StartupTest, CommandsThatLookUpNoPriceNeverLoadTheHttpsStack) {
   TemporaryHome home;

@@ -7,7 +7,8 @@
 # when the command ends. The command finds the double through two
 # variables: VY_TEST_PRICE_SERVICES_DIRECTORY, the directory in Windows
 # form (Wine shows the machine's root as drive Z:), and
-# VY_TEST_PRICE_SERVICES_PORT. The command's exit status is this script's.
+# VY_TEST_PRICE_SERVICES_PORT; and VY_TEST_CLOSED_PORT names a loopback
+# port on which nothing listens. The command's exit status is this script's.
 #
 #   with_price_services.sh <command> [arguments...]
 set -uo pipefail
@@ -42,9 +43,13 @@ if [[ -z $port ]]; then
 fi
 
 windows_directory=Z:${work//\//\\}
+# Bound, then let go.
+closed_port=$(python3 -c \
+  'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 # In the background, so that a stop asked of this script (CTest's time
 # limit) reaches the command and the double is still stopped.
-VY_TEST_PRICE_SERVICES_DIRECTORY=$windows_directory VY_TEST_PRICE_SERVICES_PORT=$port "$@" &
+VY_TEST_PRICE_SERVICES_DIRECTORY=$windows_directory VY_TEST_PRICE_SERVICES_PORT=$port \
+  VY_TEST_CLOSED_PORT=$closed_port "$@" &
 command=$!
 trap 'kill -TERM "$command" 2>/dev/null; wait "$command"; exit 143' TERM INT
 wait "$command"

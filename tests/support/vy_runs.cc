@@ -1,18 +1,14 @@
-#include "harness.h"
+#include "tests/support/vy_runs.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <cerrno>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 #include <stdexcept>
@@ -20,7 +16,7 @@
 
 #include "base/quote.h"
 
-namespace vy::e2e {
+namespace vy::test_support {
 
 namespace {
 
@@ -118,9 +114,30 @@ RunResult RunVy(const TemporaryHome& home, const std::vector<std::string>& argum
   return RunVy(arguments, home.Variables());
 }
 
-RunResult RunVyWithFileSizeLimit(const TemporaryHome& home, const std::vector<std::string>& arguments,
-                                 unsigned long bytes) {
+RunResult RunVyWithFileSizeLimit(const TemporaryHome& home,
+                                 const std::vector<std::string>& arguments, unsigned long bytes) {
   return Run(arguments, home.Variables(), bytes);
+}
+
+void ExpectRuns(const TemporaryHome& home, const std::vector<ExpectedRun>& runs) {
+  for (const ExpectedRun& expected : runs) {
+    SCOPED_TRACE(CommandLineText(expected.arguments));
+    const RunResult run = RunVy(home, expected.arguments);
+    EXPECT_EQ(run.standard_output, expected.standard_output);
+    EXPECT_EQ(run.standard_error, expected.standard_error);
+    EXPECT_EQ(run.exit_status, expected.exit_status);
+  }
+}
+
+void ExpectRuns(const std::vector<ExpectedRun>& runs) {
+  TemporaryHome home;
+  ExpectRuns(home, runs);
+}
+
+std::string CommandLineText(const std::vector<std::string>& arguments) {
+  std::string text = "vy";
+  for (const std::string& argument : arguments) text += " '" + argument + "'";
+  return text;
 }
 
 ChildProcess StartVy(const std::vector<std::string>& arguments, const Environment& environment) {
@@ -138,36 +155,4 @@ void ForgetLastRun() {
   last_run.clear();
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream contents;
-  contents << file.rdbuf();
-  return contents.str();
-}
-
-void WriteFile(const std::string& path, const std::string& contents) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << contents;
-}
-
-bool Exists(const std::string& path) {
-  struct stat status;
-  return lstat(path.c_str(), &status) == 0;
-}
-
-mode_t Permissions(const std::string& path) {
-  struct stat status;
-  if (stat(path.c_str(), &status) != 0) return 0;
-  return status.st_mode & 07777;
-}
-
-std::string JsonEscaped(const std::string& text) {
-  std::string escaped;
-  for (char character : text) {
-    if (character == '"' || character == '\\') escaped += '\\';
-    escaped += character;
-  }
-  return escaped;
-}
-
-}  // namespace vy::e2e
+}  // namespace vy::test_support

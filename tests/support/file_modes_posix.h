@@ -1,19 +1,20 @@
-#ifndef VY_PLATFORM_TEST_FILE_MODES_POSIX_H_
-#define VY_PLATFORM_TEST_FILE_MODES_POSIX_H_
+#ifndef VY_TESTS_SUPPORT_FILE_MODES_POSIX_H_
+#define VY_TESTS_SUPPORT_FILE_MODES_POSIX_H_
 
-// For POSIX tests of the modes that vy gives its files: Windows has no
+// For the tests of the modes that vy gives its files: Windows has no
 // permission bits to check.
 
 #include <sys/stat.h>
 
 #include <string>
 
-namespace vy::platform {
+namespace vy::test_support {
 
-// The permission bits of the file at `path`.
+// The permission bits of the file at `path` (mode & 07777), or 0 when there
+// is none.
 inline mode_t Permissions(const std::string& path) {
   struct stat status {};
-  stat(path.c_str(), &status);
+  if (stat(path.c_str(), &status) != 0) return 0;
   return status.st_mode & 07777;
 }
 
@@ -30,6 +31,6 @@ class KnownUmask {
   mode_t previous_;
 };
 
-}  // namespace vy::platform
+}  // namespace vy::test_support
 
-#endif  // VY_PLATFORM_TEST_FILE_MODES_POSIX_H_
+#endif  // VY_TESTS_SUPPORT_FILE_MODES_POSIX_H_

@@ -1,22 +1,21 @@
-#ifndef VY_PLATFORM_TEST_ENVIRONMENT_H_
-#define VY_PLATFORM_TEST_ENVIRONMENT_H_
+#ifndef VY_TESTS_SUPPORT_ENVIRONMENT_H_
+#define VY_TESTS_SUPPORT_ENVIRONMENT_H_
 
-// For tests only: environment variables changed for a test's lifetime, in
-// the form that the code under test reads them on each system. Header-only,
-// since the end-to-end tests link no platform library.
+// Environment variables changed for a test's lifetime, in the form that
+// the code under test reads them on each system.
 
 #include <optional>
 #include <string>
 
-// Which calls see a change differs by system, and so does the name of the
-// home variable; each side of this seam is one small header.
+// Which calls see a change differs by system; each side of this seam is one
+// small header.
 #ifdef _WIN32
-#include "platform/test_environment_windows.h"
+#include "tests/support/environment_windows.h"
 #else
-#include "platform/test_environment_posix.h"
+#include "tests/support/environment_posix.h"
 #endif
 
-namespace vy::platform {
+namespace vy::test_support {
 
 // Sets (or, given null, removes) one environment variable, and puts back
 // what it was when the object ends.
@@ -37,6 +36,6 @@ class ScopedEnvironment {
   std::optional<std::string> previous_;
 };
 
-}  // namespace vy::platform
+}  // namespace vy::test_support
 
-#endif  // VY_PLATFORM_TEST_ENVIRONMENT_H_
+#endif  // VY_TESTS_SUPPORT_ENVIRONMENT_H_

@@ -13,9 +13,10 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "harness.h"
+#include "tests/support/target_system.h"
+#include "tests/support/vy_runs.h"
 
-namespace vy::e2e {
+namespace vy::test_support {
 namespace {
 
 namespace fs = std::filesystem;
@@ -106,9 +107,9 @@ void CopyTemplate(const std::string& prefix) {
 std::string Prefix(const std::string& root) { return root + "/prefix"; }
 
 std::string WindowsForm(const std::string& drive, const std::string& path) {
-  std::string shown = drive + path;
-  std::replace(shown.begin(), shown.end(), '/', '\\');
-  return shown;
+  std::string windows_path = drive + path;
+  std::replace(windows_path.begin(), windows_path.end(), '/', '\\');
+  return windows_path;
 }
 
 // Words that cmd would read as more than text.
@@ -141,7 +142,7 @@ TemporaryHome::~TemporaryHome() {
   fs::remove_all(root_, ignored);
 }
 
-std::string TemporaryHome::Shown(const std::string& path) const {
+std::string TemporaryHome::AsVyNamesIt(const std::string& path) const {
   const std::string drive_c = Prefix(root_) + "/drive_c";
   if (path.rfind(drive_c + "/", 0) == 0) return WindowsForm("C:", path.substr(drive_c.size()));
   return WindowsForm("Z:", path);
@@ -157,7 +158,8 @@ const TargetSystem kSystem = {
     "path not found",
     "path not found",
     "general failure",
-    [](const std::string& shown_path) { return "open " + shown_path + ": access denied"; },
+    "access denied",
+    [](const std::string& path) { return "open " + path + ": access denied"; },
     ".lock",
 };
 
@@ -200,4 +202,4 @@ std::vector<std::string> CommandLine(const std::vector<std::string>& arguments,
 }
 
 }  // namespace target
-}  // namespace vy::e2e
+}  // namespace vy::test_support

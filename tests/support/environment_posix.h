@@ -1,18 +1,15 @@
-#ifndef VY_PLATFORM_TEST_ENVIRONMENT_POSIX_H_
-#define VY_PLATFORM_TEST_ENVIRONMENT_POSIX_H_
+#ifndef VY_TESTS_SUPPORT_ENVIRONMENT_POSIX_H_
+#define VY_TESTS_SUPPORT_ENVIRONMENT_POSIX_H_
 
-// For tests only, through platform/test_environment.h: the environment as
-// POSIX code reads it, with getenv.
+// Through tests/support/environment.h: the environment as POSIX code reads
+// it, with getenv.
 
 #include <stdlib.h>
 
 #include <optional>
 #include <string>
 
-namespace vy::platform {
-
-// The variable that names the user's home (platform/home_posix.cc).
-inline constexpr char kHomeVariable[] = "HOME";
+namespace vy::test_support {
 
 inline std::optional<std::string> TestEnvironmentValue(const char* name) {
   const char* value = getenv(name);
@@ -29,6 +26,6 @@ inline void SetTestEnvironmentValue(const char* name, const char* value) {
   }
 }
 
-}  // namespace vy::platform
+}  // namespace vy::test_support
 
-#endif  // VY_PLATFORM_TEST_ENVIRONMENT_POSIX_H_
+#endif  // VY_TESTS_SUPPORT_ENVIRONMENT_POSIX_H_

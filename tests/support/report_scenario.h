@@ -1,5 +1,8 @@
-#ifndef VY_COMMANDS_REPORT_TEST_SCENARIO_H_
-#define VY_COMMANDS_REPORT_TEST_SCENARIO_H_
+#ifndef VY_TESTS_SUPPORT_REPORT_SCENARIO_H_
+#define VY_TESTS_SUPPORT_REPORT_SCENARIO_H_
+
+// What the report's unit tests share: a price source answering from
+// memory, and a profile and wallet on disk to report on.
 
 #include <gtest/gtest.h>
 
@@ -11,19 +14,14 @@
 
 #include "base/timestamp.h"
 #include "commands/report.h"
-#include "platform/test_home.h"
 #include "prices/price_source.h"
 #include "store/profile.h"
+#include "tests/support/files.h"
+#include "tests/support/temporary_home.h"
 
-namespace vy::commands {
+namespace vy::test_support {
 
-// What a report prints for a profile without a token.
-inline const std::string kWelcome =
-    "Hello and welcome. To use vy please set your currency api token.\n"
-    "You can get one for free at https://app.currencyapi.com/register\n"
-    "Then run `vy set token <your token>`\n";
-
-// For the report's tests: a point in time from its RFC 3339 text.
+// A point in time from its RFC 3339 text.
 inline Timestamp At(const std::string& rfc3339) {
   Timestamp time;
   EXPECT_TRUE(ParseRfc3339(rfc3339, &time).ok()) << rfc3339;
@@ -76,9 +74,9 @@ class FakePriceSource : public prices::PriceSource {
 
 // Ada's profile and wallet on disk, ready for a report: GBP, a
 // last check of 14000 at 09:15:00, 0.5 BTC and 2 ETH.
-class Scenario {
+class ReportScenario {
  public:
-  Scenario() {
+  ReportScenario() {
     home_.MakeDataDirectory();
     profile.Name = "Ada";
     profile.Token = "t0ken";
@@ -87,16 +85,16 @@ class Scenario {
     profile.LastCheckedTime = At("2024-03-04T09:15:00+01:00");
     profile.LastCheckedAmount = 14000;
     SaveProfile();
-    platform::TestHome::Write(home_.WalletPath(), R"({"BTC":0.5,"ETH":2})");
+    WriteFile(home_.WalletPath(), R"({"BTC":0.5,"ETH":2})");
   }
 
   void SaveProfile() { EXPECT_TRUE(profile.Reset(profile).ok()); }
 
   Error Run(const std::string& now = "2024-03-05T14:03:07+01:00") {
-    ReportSettings settings;
+    commands::ReportSettings settings;
     settings.clock = [time = At(now)] { return time; };
     settings.write_line = [this](std::string_view text) { writes.emplace_back(text); };
-    return Report(profile, prices, settings);
+    return commands::Report(profile, prices, settings);
   }
 
   std::string Output() const {
@@ -105,25 +103,25 @@ class Scenario {
     return output;
   }
 
-  std::string ProfileText() const { return platform::TestHome::Read(home_.ProfilePath()); }
+  std::string ProfileText() const { return ReadFile(home_.ProfilePath()); }
 
   // The profile file after a save of `amount` at 14:03:07.
   std::string SavedProfile(const std::string& amount, const std::string& name = "Ada") const {
     return R"({"name":")" + name + R"(","token":"t0ken","baseCurrency":"GBP","fileUrl":")" +
-           home_.ProfilePathInJson() +
+           JsonEscaped(home_.ProfilePathAsVyNamesIt()) +
            R"(","lastCheckedTime":"2024-03-05T14:03:07+01:00","lastCheckedAmount":)" + amount + "}";
   }
 
-  const platform::TestHome& home() const { return home_; }
+  const TemporaryHome& home() const { return home_; }
 
   store::Profile profile;
   FakePriceSource prices;
   std::vector<std::string> writes;
 
  private:
-  platform::TestHome home_;
+  TemporaryHome home_;
 };
 
-}  // namespace vy::commands
+}  // namespace vy::test_support
 
-#endif  // VY_COMMANDS_REPORT_TEST_SCENARIO_H_
+#endif  // VY_TESTS_SUPPORT_REPORT_SCENARIO_H_

@@ -1,9 +1,9 @@
-#ifndef VY_PRICES_TEST_PRICE_SERVICES_POSIX_H_
-#define VY_PRICES_TEST_PRICE_SERVICES_POSIX_H_
+#ifndef VY_TESTS_SUPPORT_PRICE_SERVICES_DOUBLE_POSIX_H_
+#define VY_TESTS_SUPPORT_PRICE_SERVICES_DOUBLE_POSIX_H_
 
-// For tests only, through prices/test_price_services.h: the POSIX side of
-// the price services double, which the test program starts as its own
-// child, and what else the tests need of the system there.
+// Through tests/support/price_services_double.h: the POSIX side of the
+// price services double, which the test program starts as its own child,
+// and what else the tests need of the system there.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "base/test_child_process.h"
+#include "tests/support/child_process_posix.h"
 
-namespace vy::prices::testing {
+namespace vy::test_support {
 
 // The double, started in a fresh directory with fresh certificates, and
 // stopped with its directory removed when the object ends.
@@ -50,9 +50,7 @@ class PriceServicesProcess {
 
  private:
   static std::string Script(const std::string& name) {
-    return (std::filesystem::path(__FILE__).parent_path() / "../../tests/doubles" / name)
-        .lexically_normal()
-        .string();
+    return std::string(VY_TESTS_DIRECTORY) + "/doubles/" + name;
   }
 
   void Start() {
@@ -130,6 +128,6 @@ inline std::string UnknownAuthorityReason() {
   return "SSL certificate problem: unable to get local issuer certificate";
 }
 
-}  // namespace vy::prices::testing
+}  // namespace vy::test_support
 
-#endif  // VY_PRICES_TEST_PRICE_SERVICES_POSIX_H_
+#endif  // VY_TESTS_SUPPORT_PRICE_SERVICES_DOUBLE_POSIX_H_

@@ -1,25 +1,21 @@
-#ifndef VY_TESTS_E2E_REPORT_FIXTURE_H_
-#define VY_TESTS_E2E_REPORT_FIXTURE_H_
+#ifndef VY_TESTS_SUPPORT_REPORT_RUNS_H_
+#define VY_TESTS_SUPPORT_REPORT_RUNS_H_
 
 // For the report's end-to-end tests: a home with a data directory, the
 // HTTPS double of both price services answering Ada's usual prices, and
-// runs of the report against it.
+// runs of the built vy's report against it.
 
 #include <gtest/gtest.h>
 
 #include <ctime>
-#include <filesystem>
-#include <map>
-#include <optional>
 #include <string>
 
-#include "harness.h"
-#include "prices/test_price_services.h"
+#include "tests/support/files.h"
+#include "tests/support/price_services_double.h"
+#include "tests/support/temporary_home.h"
+#include "tests/support/vy_runs.h"
 
-namespace vy::e2e {
-
-using prices::testing::PriceServicesDouble;
-using prices::testing::Route;
+namespace vy::test_support {
 
 inline constexpr char kBanner[] =
     "\n"
@@ -43,14 +39,13 @@ inline std::string Tomorrow() {
   return text;
 }
 
-class ReportTest : public ::testing::Test {
+class ReportTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::filesystem::create_directory(home_.DataDirectory());
+    home_.MakeDataDirectory();
     services_.SetRoutes({
-        {"/v3/latest",
-         Route::Answer(R"({"meta":{"last_updated_at":"2024-03-05T23:59:59Z"},)"
-                       R"("data":{"GBP":{"code":"GBP","value":0.8}}})")},
+        {"/v3/latest", Route::Answer(R"({"meta":{"last_updated_at":"2024-03-05T23:59:59Z"},)"
+                                     R"("data":{"GBP":{"code":"GBP","value":0.8}}})")},
         {"/api/ticker/BTC/USD", Route::Answer(R"({"ask":30000,"bid":29990})")},
         {"/api/ticker/ETH/USD", Route::Answer(R"({"ask":2000})")},
     });
@@ -65,7 +60,7 @@ class ReportTest : public ::testing::Test {
 
   Environment ReportEnvironment() const {
     Environment environment = home_.Variables();
-    environment["SSL_CERT_FILE"] = home_.Shown(services_.AuthorityFile());
+    environment["SSL_CERT_FILE"] = home_.AsVyNamesIt(services_.AuthorityFile());
     environment["VY_FIAT_API_BASE_URL"] = services_.BaseUrl();
     environment["VY_TICKER_API_BASE_URL"] = services_.BaseUrl();
     return environment;
@@ -94,6 +89,6 @@ class ReportTest : public ::testing::Test {
   PriceServicesDouble services_;
 };
 
-}  // namespace vy::e2e
+}  // namespace vy::test_support
 
-#endif  // VY_TESTS_E2E_REPORT_FIXTURE_H_
+#endif  // VY_TESTS_SUPPORT_REPORT_RUNS_H_

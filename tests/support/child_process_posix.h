@@ -1,10 +1,10 @@
-#ifndef VY_BASE_TEST_CHILD_PROCESS_H_
-#define VY_BASE_TEST_CHILD_PROCESS_H_
+#ifndef VY_TESTS_SUPPORT_CHILD_PROCESS_POSIX_H_
+#define VY_TESTS_SUPPORT_CHILD_PROCESS_POSIX_H_
 
-// For tests only: programs that a test starts and that cannot outlive it.
-// Each child is killed by the kernel when the thread that started it ends,
-// so a test program that CTest kills for running too long takes its
-// children along instead of leaving them to hang on.
+// Programs that a test starts and that cannot outlive it. Each child is
+// killed by the kernel when the thread that started it ends, so a test
+// program that CTest kills for running too long takes its children along
+// instead of leaving them to hang on.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -22,7 +22,7 @@
 
 extern char** environ;
 
-namespace vy {
+namespace vy::test_support {
 
 // Where a child's standard streams go; -1 means /dev/null.
 struct ChildStreams {
@@ -148,6 +148,6 @@ class ChildProcess {
   pid_t pid_ = -1;
 };
 
-}  // namespace vy
+}  // namespace vy::test_support
 
-#endif  // VY_BASE_TEST_CHILD_PROCESS_H_
+#endif  // VY_TESTS_SUPPORT_CHILD_PROCESS_POSIX_H_

@@ -1,8 +1,8 @@
-#ifndef VY_TEXT_TEST_DOUBLES_H_
-#define VY_TEXT_TEST_DOUBLES_H_
+#ifndef VY_TESTS_SUPPORT_NUMBER_TEXTS_H_
+#define VY_TESTS_SUPPORT_NUMBER_TEXTS_H_
 
-// For tests only: helpers that work out expected number texts independently
-// of the code under test, through the C library's exact printf, and a
+// Expected number texts worked out independently of the code under test,
+// through the C library's exact printf, random doubles to try, and a
 // locale whose decimal point is a comma.
 
 #include <bit>
@@ -14,7 +14,7 @@
 #include <random>
 #include <string>
 
-namespace vy::text::testing {
+namespace vy::test_support {
 
 inline uint64_t Bits(double value) { return std::bit_cast<uint64_t>(value); }
 
@@ -68,6 +68,6 @@ class DecimalCommaLocale {
   bool active_ = false;
 };
 
-}  // namespace vy::text::testing
+}  // namespace vy::test_support
 
-#endif  // VY_TEXT_TEST_DOUBLES_H_
+#endif  // VY_TESTS_SUPPORT_NUMBER_TEXTS_H_

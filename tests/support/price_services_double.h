@@ -1,0 +1,164 @@
+#ifndef VY_TESTS_SUPPORT_PRICE_SERVICES_DOUBLE_H_
+#define VY_TESTS_SUPPORT_PRICE_SERVICES_DOUBLE_H_
+
+// A local HTTPS stand-in for both price services
+// (tests/doubles/price_services.py) on a free loopback port, with a test
+// certificate authority made for this run, and the environment pointed at
+// it: SSL_CERT_FILE names the test authority, and both base addresses name
+// the double. Proxy settings are cleared so that nothing leaves loopback.
+//
+// The test steers the double through files in its directory: the routes
+// it answers from, and the log, timeline and stats it keeps.
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/environment.h"
+#include "tests/support/files.h"
+
+// How the double comes to run beside the test program differs by system:
+// on POSIX systems the program starts it, while under Wine the runner
+// starts it for the program (tests/windows/with_price_services.sh).
+#ifdef _WIN32
+#include "tests/support/price_services_double_windows.h"
+#else
+#include "tests/support/price_services_double_posix.h"
+#endif
+
+namespace vy::test_support {
+
+// One line of the double's timeline: a request arriving, or its answer
+// about to be sent.
+struct TimelineEvent {
+  double seconds;      // on the monotonic clock
+  std::string what;    // "arrived" or "answering"
+  std::string target;  // path and query
+};
+
+// How the double answers one path.
+struct Route {
+  int status = 200;
+  std::string body;
+  int delay_ms = 0;
+  int redirects = 0;       // redirects in a row before the answer
+  bool cut_short = false;  // promises 100 bytes more than `body`, then hangs up
+
+  static Route Answer(std::string body, int status = 200) {
+    Route route;
+    route.body = std::move(body);
+    route.status = status;
+    return route;
+  }
+  Route AfterDelay(int milliseconds) const {
+    Route route = *this;
+    route.delay_ms = milliseconds;
+    return route;
+  }
+  Route AfterRedirects(int count) const {
+    Route route = *this;
+    route.redirects = count;
+    return route;
+  }
+  Route CutShort() const {
+    Route route = *this;
+    route.cut_short = true;
+    return route;
+  }
+};
+
+class PriceServicesDouble {
+ public:
+  PriceServicesDouble() {
+    SetRoutes({});
+    for (const char* name : {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy",
+                             "NO_PROXY", "SSL_CERT_DIR"}) {
+      SetTestEnvironmentValue(name, nullptr);
+    }
+    SetTestEnvironmentValue("SSL_CERT_FILE", AuthorityFile().c_str());
+    SetTestEnvironmentValue("VY_FIAT_API_BASE_URL", BaseUrl().c_str());
+    SetTestEnvironmentValue("VY_TICKER_API_BASE_URL", BaseUrl().c_str());
+  }
+
+  PriceServicesDouble(const PriceServicesDouble&) = delete;
+  PriceServicesDouble& operator=(const PriceServicesDouble&) = delete;
+
+  int port() const { return process_.port(); }
+  std::string BaseUrl() const { return "https://127.0.0.1:" + std::to_string(port()); }
+  const std::string& directory() const { return process_.directory(); }
+  // The authority that signed the double's certificate.
+  std::string AuthorityFile() const { return directory() + "/authority.pem"; }
+  // A directory of authorities, hashed for lookup, holding the one above.
+  std::string AuthorityDirectory() const { return directory() + "/authorities"; }
+  // An authority that signed nothing the double shows.
+  std::string OtherAuthorityFile() const { return directory() + "/other-authority.pem"; }
+
+  // Replaces all routes and forgets the requests seen so far.
+  void SetRoutes(const std::map<std::string, Route>& routes) {
+    std::ostringstream json;
+    json << "{";
+    const char* separator = "";
+    for (const auto& [path, route] : routes) {
+      json << separator << '"' << JsonEscaped(path) << "\": {\"status\": " << route.status
+           << ", \"body\": \"" << JsonEscaped(route.body) << "\", \"delay_ms\": " << route.delay_ms
+           << ", \"redirects\": " << route.redirects
+           << ", \"cut_short\": " << (route.cut_short ? "true" : "false") << "}";
+      separator = ", ";
+    }
+    json << "}";
+    std::ofstream(directory() + "/routes.json", std::ios::trunc) << json.str();
+    std::ofstream(directory() + "/log", std::ios::trunc).flush();
+    std::ofstream(directory() + "/timeline", std::ios::trunc).flush();
+  }
+
+  // The request targets (path and query) received since SetRoutes.
+  std::vector<std::string> Requests() const {
+    std::ifstream log(directory() + "/log");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(log, line);) lines.push_back(line);
+    return lines;
+  }
+
+  // What happened since SetRoutes, in order.
+  std::vector<TimelineEvent> Timeline() const {
+    std::ifstream timeline(directory() + "/timeline");
+    std::vector<TimelineEvent> events;
+    TimelineEvent event;
+    while (timeline >> event.seconds >> event.what >> event.target) events.push_back(event);
+    return events;
+  }
+
+  // When the first event of `what` for a target starting with `prefix`
+  // happened, or -1 when none did.
+  double FirstTime(const std::string& what, const std::string& prefix) const {
+    for (const TimelineEvent& event : Timeline()) {
+      if (event.what == what && event.target.rfind(prefix, 0) == 0) return event.seconds;
+    }
+    return -1;
+  }
+
+  // The most requests the double has ever been handling at one time.
+  int MaximumInFlight() const {
+    std::ifstream stats(directory() + "/stats");
+    int maximum = 0;
+    stats >> maximum;
+    return maximum;
+  }
+
+ private:
+  PriceServicesProcess process_;
+};
+
+// One double for the whole test program, started on first use and stopped
+// when the program ends.
+inline PriceServicesDouble& SharedDouble() {
+  static PriceServicesDouble instance;
+  return instance;
+}
+
+}  // namespace vy::test_support
+
+#endif  // VY_TESTS_SUPPORT_PRICE_SERVICES_DOUBLE_H_

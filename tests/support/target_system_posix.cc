@@ -1,0 +1,18 @@
+// A POSIX system: the tests' own, for the unit tests and the end-to-end
+// runs of the vy built for it.
+#include "tests/support/target_system.h"
+
+namespace vy::test_support {
+
+const TargetSystem kSystem = {
+    "HOME",
+    "$HOME is not defined",
+    "no such file or directory",
+    "not a directory",
+    "file too large",
+    "is a directory",
+    [](const std::string& path) { return "read " + path + ": is a directory"; },
+    nullptr,
+};
+
+}  // namespace vy::test_support
