@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "prices/test_price_services.h"
+#include "tests/support/price_services_double.h"
 
 namespace vy::prices {
 namespace {
@@ -24,8 +24,8 @@ TEST(HttpsClientDeathTest, OpensTheLibraryOnlyWhenRequestsRun) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        testing::PriceServicesDouble& services = testing::SharedDouble();
-        services.SetRoutes({{"/a", testing::Route::Answer("fine")}});
+        test_support::PriceServicesDouble& services = test_support::SharedDouble();
+        services.SetRoutes({{"/a", test_support::Route::Answer("fine")}});
         HttpsClient client;
         long status = 0;
         client.Get(services.BaseUrl() + "/a",
@@ -34,19 +34,19 @@ TEST(HttpsClientDeathTest, OpensTheLibraryOnlyWhenRequestsRun) {
         client.Run();
         std::exit(LibcurlIsMapped() && status == 200 ? 0 : 2);
       },
-      ::testing::ExitedWithCode(0), "");
+      testing::ExitedWithCode(0), "");
 }
 
 // Debian's tinyproxy on a free loopback port, for as long as it lives.
 class TinyProxy {
  public:
   explicit TinyProxy(const std::string& directory) : directory_(directory) {
-    port_ = testing::ClosedPort();
+    port_ = test_support::ClosedPort();
     std::ofstream(LogFile(), std::ios::trunc).flush();
     std::ofstream(directory_ + "/tinyproxy.conf")
         << "Port " << port_ << "\nListen 127.0.0.1\nAllow 127.0.0.1\nLogFile \"" << LogFile()
         << "\"\nLogLevel Connect\nMaxClients 20\n";
-    process_ = testing::SpawnUntilListening(
+    process_ = test_support::SpawnUntilListening(
         {"tinyproxy", "-d", "-c", directory_ + "/tinyproxy.conf"}, port_);
   }
   TinyProxy(const TinyProxy&) = delete;
@@ -67,12 +67,12 @@ class TinyProxy {
  private:
   std::string directory_;
   int port_ = 0;
-  ChildProcess process_;
+  test_support::ChildProcess process_;
 };
 
 TEST(HttpsClientTest, GoesThroughTheProxyTheEnvironmentNamesUnlessTheHostIsExempt) {
-  testing::PriceServicesDouble& services = testing::SharedDouble();
-  services.SetRoutes({{"/a", testing::Route::Answer("through")}});
+  test_support::PriceServicesDouble& services = test_support::SharedDouble();
+  services.SetRoutes({{"/a", test_support::Route::Answer("through")}});
   TinyProxy proxy(services.directory());
   const std::string target = "127.0.0.1:" + std::to_string(services.port());
   const struct {
@@ -89,8 +89,8 @@ TEST(HttpsClientTest, GoesThroughTheProxyTheEnvironmentNamesUnlessTheHostIsExemp
   for (const auto& row : cases) {
     SCOPED_TRACE(std::string(row.proxy_variable) + " " +
                  (row.exemption_variable ? row.exemption_variable : "-"));
-    testing::ScopedEnvironment proxy_setting(row.proxy_variable, proxy.Url().c_str());
-    testing::ScopedEnvironment exemption(row.exemption_variable ? row.exemption_variable : "UNUSED",
+    test_support::ScopedEnvironment proxy_setting(row.proxy_variable, proxy.Url().c_str());
+    test_support::ScopedEnvironment exemption(row.exemption_variable ? row.exemption_variable : "UNUSED",
                                          row.exemption_variable ? "127.0.0.1" : nullptr);
     HttpsClient client;
     std::string body;

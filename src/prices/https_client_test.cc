@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "prices/test_price_services.h"
+#include "tests/support/price_services_double.h"
 
 namespace vy::prices {
 namespace {
@@ -331,9 +331,9 @@ TEST(HttpsClientTest, RefusesAnAddressWithControlBytesOrSpaces) {
 }
 
 TEST(HttpsClientTest, StopDropsTheRequestsStillUnderWay) {
-  testing::PriceServicesDouble& services = testing::SharedDouble();
-  services.SetRoutes({{"/fast", testing::Route::Answer("fast")},
-                      {"/slow", testing::Route::Answer("slow").AfterDelay(5000)}});
+  test_support::PriceServicesDouble& services = test_support::SharedDouble();
+  services.SetRoutes({{"/fast", test_support::Route::Answer("fast")},
+                      {"/slow", test_support::Route::Answer("slow").AfterDelay(5000)}});
   HttpsClient client;
   std::vector<std::string> bodies;
   const auto record = [&](const Error& failure, const HttpsAnswer& answer) {
@@ -352,9 +352,9 @@ TEST(HttpsClientTest, StopDropsTheRequestsStillUnderWay) {
 }
 
 TEST(HttpsClientTest, PauseLeavesTheRequestsUnderWayForTheNextRun) {
-  testing::PriceServicesDouble& services = testing::SharedDouble();
-  services.SetRoutes({{"/fast", testing::Route::Answer("fast")},
-                      {"/slow", testing::Route::Answer("slow").AfterDelay(300)}});
+  test_support::PriceServicesDouble& services = test_support::SharedDouble();
+  services.SetRoutes({{"/fast", test_support::Route::Answer("fast")},
+                      {"/slow", test_support::Route::Answer("slow").AfterDelay(300)}});
   HttpsClient client;
   std::vector<std::string> bodies;
   const auto record = [&](const Error& failure, const HttpsAnswer& answer) {

@@ -26,7 +26,7 @@ TEST(ProxySettingTest, ReadsTheLowerCaseNameFirstAndTheUpperCaseOneWhenItGivesNo
       return found == row.environment.end() ? std::string() : found->second;
     };
     EXPECT_EQ(ProxySetting("https_proxy", environment), row.setting)
-        << ::testing::PrintToString(row.environment);
+        << testing::PrintToString(row.environment);
   }
 }
 
