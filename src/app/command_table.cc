@@ -8,12 +8,12 @@
 namespace vy::app {
 namespace {
 
-using ProfileCommand = Error (*)(store::Profile&, const std::vector<std::string>&);
+using ProfileCommand = Error (*)(store::Profile*, const std::vector<std::string>&);
 
 // An action that hands its positional arguments to a command on the profile.
 cli::Action OnProfile(store::Profile* profile, ProfileCommand command) {
   return [profile, command](const cli::Context& context) {
-    return command(*profile, context.Arguments());
+    return command(profile, context.Arguments());
   };
 }
 
@@ -79,7 +79,7 @@ cli::Application BuildApplication(store::Profile* profile) {
       .action =
           [profile](const cli::Context&) {
             prices::ServicePriceSource prices;
-            return commands::Report(*profile, prices);
+            return commands::Report(profile, &prices);
           },
       .commands = {get_command, set_command, buy_command, sell_command, reset_command},
   };

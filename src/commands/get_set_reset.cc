@@ -27,16 +27,16 @@ Error GetWallet() {
   return Error();
 }
 
-Error SetToken(store::Profile& profile, const std::vector<std::string>& arguments) {
-  return profile.SetTokenAndSave(FirstArgument(arguments));
+Error SetToken(store::Profile* profile, const std::vector<std::string>& arguments) {
+  return profile->SetTokenAndSave(FirstArgument(arguments));
 }
 
-Error SetCurrency(store::Profile& profile, const std::vector<std::string>& arguments) {
-  return profile.SetCurrencyAndSave(FirstArgument(arguments));
+Error SetCurrency(store::Profile* profile, const std::vector<std::string>& arguments) {
+  return profile->SetCurrencyAndSave(FirstArgument(arguments));
 }
 
-Error SetName(store::Profile& profile, const std::vector<std::string>& arguments) {
-  return profile.SetNameAndSave(FirstArgument(arguments));
+Error SetName(store::Profile* profile, const std::vector<std::string>& arguments) {
+  return profile->SetNameAndSave(FirstArgument(arguments));
 }
 
 Error Reset(const store::Profile& profile, bool profile_only, bool wallet_only) {

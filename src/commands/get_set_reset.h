@@ -17,9 +17,9 @@ Error GetWallet();
 
 // `set token|currency|name VALUE`: the first argument, or the empty text,
 // handed to the profile's setter; its error is the command's.
-Error SetToken(store::Profile& profile, const std::vector<std::string>& arguments);
-Error SetCurrency(store::Profile& profile, const std::vector<std::string>& arguments);
-Error SetName(store::Profile& profile, const std::vector<std::string>& arguments);
+Error SetToken(store::Profile* profile, const std::vector<std::string>& arguments);
+Error SetCurrency(store::Profile* profile, const std::vector<std::string>& arguments);
+Error SetName(store::Profile* profile, const std::vector<std::string>& arguments);
 
 // `reset`: writes the default profile, the empty wallet, or both (neither
 // option given). `profile_only` wins when both are given. The wallet is

@@ -30,27 +30,27 @@ std::string Money(const std::string& fiat_symbol, double amount) {
 
 }  // namespace
 
-Error Report(store::Profile& profile, prices::PriceSource& prices, const ReportSettings& settings) {
+Error Report(store::Profile* profile, prices::PriceSource* prices, const ReportSettings& settings) {
   const auto& write_line = settings.write_line;
-  if (profile.Token.empty()) {
+  if (profile->Token.empty()) {
     write_line("Hello and welcome. To use vy please set your currency api token.\n");
     write_line(std::string("You can get one for free at ") + prices::kFiatApiSignUpUrl + "\n");
     write_line("Then run `vy set token <your token>`\n");
     return Error();
   }
-  const std::string fiat_symbol = profile.GetFiatSymbol();
+  const std::string fiat_symbol = profile->GetFiatSymbol();
   const std::string greeting = GreetingFor(settings.clock().Civil().hour);
   write_line(BannerLine());
-  write_line(greeting + " " + profile.Name + ", let's check your crypto on this fine day.\n\n");
+  write_line(greeting + " " + profile->Name + ", let's check your crypto on this fine day.\n\n");
 
   // The prices are asked for while the rate is on its way, from the wallet
   // as it stands now: only read, never created, and only a guess. What
   // counts is the wallet loaded once the rate has come.
   if (store::Wallet early; early.PeekFromJsonFile().ok()) {
-    prices.PrefetchRates(CurrenciesOf(early));
+    prices->PrefetchRates(CurrenciesOf(early));
   }
   double exchange_rate = 0;
-  if (Error error = prices.GetFiatExchangeRate(&exchange_rate); !error.ok()) return error;
+  if (Error error = prices->GetFiatExchangeRate(&exchange_rate); !error.ok()) return error;
   store::Wallet wallet;
   if (Error error = wallet.GetFromJsonFile(); !error.ok()) return error;
 
@@ -69,22 +69,22 @@ Error Report(store::Profile& profile, prices::PriceSource& prices, const ReportS
     total_worth = worth + total_worth;
   };
   if (!currencies.empty()) {
-    if (Error error = prices.GetRates(currencies, add_holding); !error.ok()) return error;
+    if (Error error = prices->GetRates(currencies, add_holding); !error.ok()) return error;
   }
 
   write_line("\nTotal: " + Money(fiat_symbol, total_worth) + " at " +
              text::FormatTimeOfDay(settings.clock()) + "\n");
-  const double last_amount = profile.LastCheckedAmount;
+  const double last_amount = profile->LastCheckedAmount;
   if (last_amount != 0) {
     const double percent = (total_worth - last_amount) / last_amount * 100;
     write_line("This is " + Money(fiat_symbol, std::fabs(total_worth - last_amount)) + " (" +
                text::FormatFixed(percent, 2) + "%) " + (percent > 0 ? "more" : "less") +
-               " than when you last checked at " + text::FormatTimeOfDay(profile.LastCheckedTime) +
+               " than when you last checked at " + text::FormatTimeOfDay(profile->LastCheckedTime) +
                "\n");
   }
   // The report has done its job by now; a profile that cannot be saved
   // only means the next report compares with an older total.
-  (void)profile.SaveLastChecked(settings.clock(), total_worth);
+  (void)profile->SaveLastChecked(settings.clock(), total_worth);
   return Error();
 }
 

@@ -35,7 +35,7 @@ struct ReportSettings {
 // reported). The first failure of the rate, the wallet or a price lookup is
 // returned unchanged; lines already printed stay and nothing is saved.
 // Runs on the main thread only.
-Error Report(store::Profile& profile, prices::PriceSource& prices,
+Error Report(store::Profile* profile, prices::PriceSource* prices,
              const ReportSettings& settings = ReportSettings());
 
 }  // namespace vy::commands

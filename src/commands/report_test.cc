@@ -90,7 +90,7 @@ TEST(ReportTest, WritesToStandardOutputUnlessToldOtherwise) {
   store::Profile profile;
   FakePriceSource prices;
   Error error;
-  const std::string printed = StandardOutputOf([&] { error = Report(profile, prices); });
+  const std::string printed = StandardOutputOf([&] { error = Report(&profile, &prices); });
   EXPECT_TRUE(error.ok()) << error.text();
   EXPECT_EQ(printed, Welcome());
 }
@@ -105,7 +105,7 @@ TEST(ReportTest, WithoutATokenOnlyWelcomesTheUser) {
   ReportSettings settings;
   settings.clock = [] { return At("2024-03-05T14:03:07+01:00"); };
   settings.write_line = [&output](std::string_view text) { output += text; };
-  ASSERT_TRUE(Report(profile, prices, settings).ok());
+  ASSERT_TRUE(Report(&profile, &prices, settings).ok());
   EXPECT_EQ(output, Welcome());
   EXPECT_EQ(prices.fiat_calls, 0);
   EXPECT_FALSE(fs::exists(home.DataDirectory()));

@@ -94,7 +94,7 @@ class ReportScenario {
     commands::ReportSettings settings;
     settings.clock = [time = At(now)] { return time; };
     settings.write_line = [this](std::string_view text) { writes.emplace_back(text); };
-    return commands::Report(profile, prices, settings);
+    return commands::Report(&profile, &prices, settings);
   }
 
   std::string Output() const {
