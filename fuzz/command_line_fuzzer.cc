@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "app/command_table.h"
-#include "cli/command.h"
 #include "base/quote.h"
+#include "cli/command.h"
 #include "cli/run.h"
 #include "store/profile.h"
 

@@ -30,49 +30,42 @@ cli::Application BuildApplication(store::Profile* profile) {
            .aliases = {"w"},
            .action = [](const cli::Context&) { return commands::GetWallet(); }},
       }};
-  cli::Command set_command{
-      .name = "set",
-      .subcommands = {
-          {.name = "token",
-           .aliases = {"t"},
-           .usage = "sets the currency api token",
-           .action = OnProfile(profile, commands::SetToken)},
-          {.name = "currency",
-           .aliases = {"c"},
-           .usage = "sets the base currency, e.g. GBP, USD, EUR",
-           .action = OnProfile(profile, commands::SetCurrency)},
-          {.name = "name",
-           .aliases = {"n"},
-           .usage = "sets the name of the user",
-           .action = OnProfile(profile, commands::SetName)},
-      }};
-  cli::Command buy_command{
-      .name = "buy",
-      .aliases = {"b"},
-      .usage = "buy a crypto currency",
-      .options = {"set"},
-      .action =
-          [](const cli::Context& context) {
-            return commands::Buy(context.Arguments(), context.Option("set"));
-          }};
-  cli::Command sell_command{
-      .name = "sell",
-      .aliases = {"s"},
-      .usage = "sell a crypto currency",
-      .options = {"all"},
-      .action =
-          [](const cli::Context& context) {
-            return commands::Sell(context.Arguments(), context.Option("all"));
-          }};
-  cli::Command reset_command{
-      .name = "reset",
-      .usage = "reset your wallet or profile",
-      .options = {"profile-only", "wallet-only"},
-      .action =
-          [profile](const cli::Context& context) {
-            return commands::Reset(*profile, context.Option("profile-only"),
-                                   context.Option("wallet-only"));
-          }};
+  cli::Command set_command{.name = "set",
+                           .subcommands = {
+                               {.name = "token",
+                                .aliases = {"t"},
+                                .usage = "sets the currency api token",
+                                .action = OnProfile(profile, commands::SetToken)},
+                               {.name = "currency",
+                                .aliases = {"c"},
+                                .usage = "sets the base currency, e.g. GBP, USD, EUR",
+                                .action = OnProfile(profile, commands::SetCurrency)},
+                               {.name = "name",
+                                .aliases = {"n"},
+                                .usage = "sets the name of the user",
+                                .action = OnProfile(profile, commands::SetName)},
+                           }};
+  cli::Command buy_command{.name = "buy",
+                           .aliases = {"b"},
+                           .usage = "buy a crypto currency",
+                           .options = {"set"},
+                           .action = [](const cli::Context& context) {
+                             return commands::Buy(context.Arguments(), context.Option("set"));
+                           }};
+  cli::Command sell_command{.name = "sell",
+                            .aliases = {"s"},
+                            .usage = "sell a crypto currency",
+                            .options = {"all"},
+                            .action = [](const cli::Context& context) {
+                              return commands::Sell(context.Arguments(), context.Option("all"));
+                            }};
+  cli::Command reset_command{.name = "reset",
+                             .usage = "reset your wallet or profile",
+                             .options = {"profile-only", "wallet-only"},
+                             .action = [profile](const cli::Context& context) {
+                               return commands::Reset(*profile, context.Option("profile-only"),
+                                                      context.Option("wallet-only"));
+                             }};
   return cli::Application{
       .name = "vy",
       .usage = "are you rich or broke today?",

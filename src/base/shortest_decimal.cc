@@ -12,9 +12,9 @@ ShortestDecimal ToShortestDecimal(double value) {
   // std::to_chars without a precision gives the shortest text that reads
   // back exactly, and it never looks at the process locale.
   char buffer[64];
-  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer,
-                                    std::fabs(value), std::chars_format::scientific);
-  (void)error;  // 64 bytes always hold a double in scientific form
+  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                                    std::chars_format::scientific);
+  (void)error;                                  // 64 bytes always hold a double in scientific form
   std::string_view text(buffer, end - buffer);  // d[.ddd]e±XX
   size_t e = text.find('e');
   for (char c : text.substr(0, e)) {

@@ -54,7 +54,8 @@ _vy_place() {
 
 )sh";
 
-const char kBashWalk[] = R"sh(# Adds the codes held in the wallet file to the values offered: only plain
+const char kBashWalk[] =
+    R"sh(# Adds the codes held in the wallet file to the values offered: only plain
 # words, for compgen expands the words it is given, and a code with a quote,
 # a space or a "$" would be typed, or run, as something else.
 _vy_held_codes() {
@@ -122,7 +123,8 @@ _vy() {
 complete -F _vy vy
 )sh";
 
-const char kZshWalk[] = R"sh(# Adds the codes held in the wallet file to the values offered: only plain
+const char kZshWalk[] =
+    R"sh(# Adds the codes held in the wallet file to the values offered: only plain
 # words, for a code with a quote, a space or a "$" would be typed as
 # something else.
 _vy_held_codes() {

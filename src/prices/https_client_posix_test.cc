@@ -90,8 +90,9 @@ TEST(HttpsClientTest, GoesThroughTheProxyTheEnvironmentNamesUnlessTheHostIsExemp
     SCOPED_TRACE(std::string(row.proxy_variable) + " " +
                  (row.exemption_variable ? row.exemption_variable : "-"));
     test_support::ScopedEnvironment proxy_setting(row.proxy_variable, proxy.Url().c_str());
-    test_support::ScopedEnvironment exemption(row.exemption_variable ? row.exemption_variable : "UNUSED",
-                                         row.exemption_variable ? "127.0.0.1" : nullptr);
+    test_support::ScopedEnvironment exemption(
+        row.exemption_variable ? row.exemption_variable : "UNUSED",
+        row.exemption_variable ? "127.0.0.1" : nullptr);
     HttpsClient client;
     std::string body;
     client.Get(services.BaseUrl() + "/a", [&](const Error& failure, const HttpsAnswer& answer) {

@@ -342,7 +342,7 @@ void WinHttpTransport::OnHeaders(Exchange* exchange, HopListener* listener) {
     location.clear();
   }
   if (!listener->OnHeaders(exchange->request, static_cast<long>(status),
-                          platform::Narrow(location))) {
+                           platform::Narrow(location))) {
     return Close(exchange);
   }
   exchange->headers_complete = true;

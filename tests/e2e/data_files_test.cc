@@ -21,8 +21,8 @@ const char kFirstRunText[] =
 
 // A profile as a save writes it, with no token and no base currency: the
 // hand-written files below name neither. The path stands as in JSON.
-std::string SavedProfile(const std::string& name, const std::string& path,
-                         const std::string& time, const std::string& amount) {
+std::string SavedProfile(const std::string& name, const std::string& path, const std::string& time,
+                         const std::string& amount) {
   return "{\"name\":\"" + name + "\",\"token\":\"\",\"baseCurrency\":\"\",\"fileUrl\":\"" + path +
          "\",\"lastCheckedTime\":\"" + time + "\",\"lastCheckedAmount\":" + amount + "}";
 }
@@ -72,7 +72,8 @@ TEST(FirstRunTest, EndsInTheFailureFormWhenTheDataDirectoryCannotBeMade) {
 
 TEST(HomeDirectoryTest, AMissingOrEmptyHomeEndsEveryRun) {
   TemporaryHome home;
-  for (std::optional<std::string> value : {std::optional<std::string>(), std::optional<std::string>("")}) {
+  for (std::optional<std::string> value :
+       {std::optional<std::string>(), std::optional<std::string>("")}) {
     Environment environment = home.Variables();
     environment[kSystem.home_variable] = value;
     for (const char* argument : {"--help", "get", "buy"}) {
@@ -111,10 +112,9 @@ TEST(PathRepairTest, RewritesAProfileWhosePathDiffersAndGoesOn) {
   TemporaryHome home;
   fs::create_directory(home.DataDirectory());
   // Stored as JSON: the last is another machine's C:\Users\Ada\vy\profile.json.
-  for (const char* stored : {"/home/someone-else/vy/profile.json", "",
-                             "C:\\\\Users\\\\Ada\\\\vy\\\\profile.json"}) {
-    WriteFile(home.ProfilePath(),
-              std::string("{\"name\":\"Ada\",\"fileUrl\":\"") + stored + "\"}");
+  for (const char* stored :
+       {"/home/someone-else/vy/profile.json", "", "C:\\\\Users\\\\Ada\\\\vy\\\\profile.json"}) {
+    WriteFile(home.ProfilePath(), std::string("{\"name\":\"Ada\",\"fileUrl\":\"") + stored + "\"}");
     RunResult run = RunVy(home, {"help"});
     EXPECT_EQ(run.exit_status, 0) << stored;
     EXPECT_EQ(run.standard_error, "") << stored;
@@ -213,8 +213,7 @@ TEST(DamagedProfileTest, AMemberOfTheWrongKindOrABadTimeEndsTheRun) {
       {"{\"lastCheckedTime\":5}",
        "json: cannot read number 5 into field Profile.lastCheckedTime of type time: not a JSON "
        "string"},
-      {"{\"lastCheckedTime\":\"yesterday\"}",
-       "parsing time \"yesterday\": not in RFC 3339 form"},
+      {"{\"lastCheckedTime\":\"yesterday\"}", "parsing time \"yesterday\": not in RFC 3339 form"},
   };
   for (const auto& row : cases) {
     WriteFile(home.ProfilePath(), row.text);

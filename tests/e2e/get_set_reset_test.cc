@@ -112,7 +112,8 @@ TEST(ResetTest, PutsBackTheDefaultsTheOptionsChoose) {
     SCOPED_TRACE(testing::PrintToString(arguments));
     TemporaryHome home;
     ExpectSuccess(RunVy(home, {"set", "name", "Ada"}), "");
-    ExpectSuccess(RunVy(home, {"buy", "1", "BTC"}), "Previous holdings of BTC : 0\nNew holdings of BTC : 1\n");
+    ExpectSuccess(RunVy(home, {"buy", "1", "BTC"}),
+                  "Previous holdings of BTC : 0\nNew holdings of BTC : 1\n");
     const std::string profile = ReadFile(home.ProfilePath());
 
     ExpectSuccess(RunVy(home, arguments), "");
@@ -141,7 +142,8 @@ TEST(ResetTest, PutsBackTheDefaultsTheOptionsChoose) {
 TEST(ResetTest, AFailedWriteIsReportedAndTheRestIsLeftAlone) {
   TemporaryHome home;
   ExpectSuccess(RunVy(home, {"set", "name", "Ada"}), "");
-  ExpectSuccess(RunVy(home, {"buy", "1", "BTC"}), "Previous holdings of BTC : 0\nNew holdings of BTC : 1\n");
+  ExpectSuccess(RunVy(home, {"buy", "1", "BTC"}),
+                "Previous holdings of BTC : 0\nNew holdings of BTC : 1\n");
   const std::string profile = ReadFile(home.ProfilePath());
 
   ExpectFailure(RunVyWithFileSizeLimit(home, {"reset"}, 10),

@@ -54,10 +54,9 @@ TEST(KilledRunsTest, LeaveBothFilesWholeAndTheNextSaveClearsWhatTheyLeft) {
       {"buy", "1", "BTC"}, {"sell", "1", "ETH"}, {"set", "name", "Grace"}, {}};
   // How long each kind of run took when last left to finish; the kill
   // comes at a random moment within that, or a little after.
-  std::chrono::microseconds usual_length[] = {std::chrono::milliseconds(20),
-                                              std::chrono::milliseconds(20),
-                                              std::chrono::milliseconds(20),
-                                              std::chrono::milliseconds(200)};
+  std::chrono::microseconds usual_length[] = {
+      std::chrono::milliseconds(20), std::chrono::milliseconds(20), std::chrono::milliseconds(20),
+      std::chrono::milliseconds(200)};
   // What a finished run leaves in the data directory.
   std::vector<std::string> left = {"profile.json", "wallet.json"};
   if (kSystem.lock_file != nullptr) left.insert(left.begin(), kSystem.lock_file);

@@ -29,8 +29,8 @@ const std::string kEtherPath = "/api/ticker/ETH/USD";
 // The report's output with the parts that follow the clock (the greeting
 // and the time of the total) written as they would be at 14:03:07.
 std::string AtAfternoonTime(const std::string& output) {
-  const std::string greeted =
-      std::regex_replace(output, std::regex("Good (morning|afternoon|evening) "), "Good afternoon ");
+  const std::string greeted = std::regex_replace(
+      output, std::regex("Good (morning|afternoon|evening) "), "Good afternoon ");
   return std::regex_replace(greeted, std::regex("(\nTotal: [^\n]* at )[0-9:]{8}\n"),
                             "$0114:03:07\n");
 }
@@ -67,9 +67,15 @@ TEST_F(EarlyPricesTest, AsksForThePricesBeforeTheRateHasCome) {
   const RunResult run = RunReport();
   EXPECT_EQ(run.exit_status, 0);
   const std::string output = AtAfternoonTime(run.standard_output);
-  const std::string btc = "You have \xC2\xA3" "12000.00 worth of BTC (24000.00000 per BTC)\n";
-  const std::string eth = "You have \xC2\xA3" "3200.00 worth of ETH (1600.00000 per ETH)\n";
-  const std::string total = "\nTotal: \xC2\xA3" "15200.00 at 14:03:07\n";
+  const std::string btc =
+      "You have \xC2\xA3"
+      "12000.00 worth of BTC (24000.00000 per BTC)\n";
+  const std::string eth =
+      "You have \xC2\xA3"
+      "3200.00 worth of ETH (1600.00000 per ETH)\n";
+  const std::string total =
+      "\nTotal: \xC2\xA3"
+      "15200.00 at 14:03:07\n";
   EXPECT_TRUE(output == kHead + btc + eth + total || output == kHead + eth + btc + total) << output;
   const double rate_sent = services_.FirstTime("answering", kFiatPath);
   for (const std::string& path : {kBitcoinPath, kEtherPath}) {
@@ -132,14 +138,22 @@ TEST_F(EarlyPricesTest, CountsWhatIsBoughtAndSoldWhileTheRateIsAwaited) {
     std::vector<std::vector<std::string>> meanwhile;  // commands run while the rate is awaited
     std::string lines;
   } cases[] = {
-      {"bought more of one coin and a new one", R"({"BTC":0.5})",
+      {"bought more of one coin and a new one",
+       R"({"BTC":0.5})",
        {{"buy", "0.5", "btc"}, {"buy", "1", "eth"}},
-       "You have \xC2\xA3" "24000.00 worth of BTC (24000.00000 per BTC)\n"
-       "You have \xC2\xA3" "1600.00 worth of ETH (1600.00000 per ETH)\n"
-       "\nTotal: \xC2\xA3" "25600.00 at 14:03:07\n"},
-      {"sold one off", R"({"BTC":0.5,"ETH":2})", {{"sell", "--all", "eth"}},
-       "You have \xC2\xA3" "12000.00 worth of BTC (24000.00000 per BTC)\n"
-       "\nTotal: \xC2\xA3" "12000.00 at 14:03:07\n"},
+       "You have \xC2\xA3"
+       "24000.00 worth of BTC (24000.00000 per BTC)\n"
+       "You have \xC2\xA3"
+       "1600.00 worth of ETH (1600.00000 per ETH)\n"
+       "\nTotal: \xC2\xA3"
+       "25600.00 at 14:03:07\n"},
+      {"sold one off",
+       R"({"BTC":0.5,"ETH":2})",
+       {{"sell", "--all", "eth"}},
+       "You have \xC2\xA3"
+       "12000.00 worth of BTC (24000.00000 per BTC)\n"
+       "\nTotal: \xC2\xA3"
+       "12000.00 at 14:03:07\n"},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
@@ -170,8 +184,9 @@ TEST_F(EarlyPricesTest, AWalletThatCannotBeReadIsLoadedOnlyOnceTheRateHasCome) {
 
   fs::remove(home_.WalletPath());
   const RunResult first = RunReport();
-  EXPECT_EQ(AtAfternoonTime(first.standard_output),
-            kHead + "\nTotal: \xC2\xA3" "0.00 at 14:03:07\n");
+  EXPECT_EQ(AtAfternoonTime(first.standard_output), kHead +
+                                                        "\nTotal: \xC2\xA3"
+                                                        "0.00 at 14:03:07\n");
   EXPECT_EQ(first.exit_status, 0);
   EXPECT_EQ(ReadFile(home_.WalletPath()), "{}");
 }
