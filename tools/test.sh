@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Sets up and runs every test, with warnings as errors: the suite in a
-# release build, vy.exe and its tests under Wine, the suite again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, each fuzzer for a
-# bounded time under both sanitizers, then the release of the committed
-# HEAD, made twice to prove it reproducible, each artifact tried.
+# Sets up and runs every test, with warnings as errors: the layout of the
+# C++ files, the suite in a release build, vy.exe and its tests under
+# Wine, the suite again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, each fuzzer for a bounded time under both
+# sanitizers, then the release of the committed HEAD, made twice to prove
+# it reproducible, each artifact tried.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"  # where cmake and ctest find CMakePresets.json
@@ -12,6 +13,9 @@ fuzz_seconds=${VY_FUZZ_SECONDS:-60}
 bash "$root/tools/setup.sh" tests
 
 step() { printf '\n=== %s\n' "$*"; }
+
+step "the C++ files laid out as .clang-format says"
+bash "$root/tools/check-format.sh"
 
 step "release build and tests"
 # The end-to-end cases are built to run against vy.exe too; those runs wait
