@@ -67,16 +67,10 @@ TEST_F(EarlyPricesTest, AsksForThePricesBeforeTheRateHasCome) {
   const RunResult run = RunReport();
   EXPECT_EQ(run.exit_status, 0);
   const std::string output = AtAfternoonTime(run.standard_output);
-  const std::string btc =
-      "You have \xC2\xA3"
-      "12000.00 worth of BTC (24000.00000 per BTC)\n";
-  const std::string eth =
-      "You have \xC2\xA3"
-      "3200.00 worth of ETH (1600.00000 per ETH)\n";
   const std::string total =
       "\nTotal: \xC2\xA3"
       "15200.00 at 14:03:07\n";
-  EXPECT_TRUE(output == kHead + btc + eth + total || output == kHead + eth + btc + total) << output;
+  EXPECT_TRUE(HoldingsInEitherOrder(output, kHead, total)) << output;
   const double rate_sent = services_.FirstTime("answering", kFiatPath);
   for (const std::string& path : {kBitcoinPath, kEtherPath}) {
     const double asked = services_.FirstTime("arrived", path);

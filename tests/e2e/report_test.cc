@@ -35,20 +35,12 @@ TEST_F(ReportTest, ValuesEveryHoldingAndComparesWithTheLastReport) {
 
   const std::string head =
       std::string(kBanner) + "Good afternoon Ada, let's check your crypto on this fine day.\n\n";
-  const std::string btc =
-      "You have \xC2\xA3"
-      "12000.00 worth of BTC (24000.00000 per BTC)\n";
-  const std::string eth =
-      "You have \xC2\xA3"
-      "3200.00 worth of ETH (1600.00000 per ETH)\n";
   const std::string tail =
       "\nTotal: \xC2\xA3"
       "15200.00 at 14:03:07\n"
       "This is \xC2\xA3"
       "1200.00 (8.57%) more than when you last checked at 09:15:00\n";
-  EXPECT_TRUE(run.standard_output == head + btc + eth + tail ||
-              run.standard_output == head + eth + btc + tail)
-      << run.standard_output;
+  EXPECT_TRUE(HoldingsInEitherOrder(run.standard_output, head, tail)) << run.standard_output;
 
   EXPECT_EQ(ReadFile(home_.ProfilePath()),
             R"({"name":"Ada","token":"a\u0026b+c","baseCurrency":"GBP","fileUrl":")" +

@@ -28,6 +28,21 @@ inline constexpr char kBanner[] =
     "\t\t\t    \\|__|/         \\|__|   \n"
     "\t\t\t\n";
 
+// What the report says of a wallet of {"BTC":0.5,"ETH":2} at the prices
+// ReportTest's double answers. The two lines may come in either order.
+inline constexpr char kHalfBitcoinLine[] =
+    "You have \xC2\xA3"
+    "12000.00 worth of BTC (24000.00000 per BTC)\n";
+inline constexpr char kTwoEtherLine[] =
+    "You have \xC2\xA3"
+    "3200.00 worth of ETH (1600.00000 per ETH)\n";
+
+inline bool HoldingsInEitherOrder(const std::string& output, const std::string& head,
+                                  const std::string& tail) {
+  return output == head + kHalfBitcoinLine + kTwoEtherLine + tail ||
+         output == head + kTwoEtherLine + kHalfBitcoinLine + tail;
+}
+
 // Tomorrow's date in UTC: late enough for the doubles' fresh certificates
 // to be valid already, early enough for them to be valid still.
 inline std::string Tomorrow() {
