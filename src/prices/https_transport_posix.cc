@@ -1,6 +1,10 @@
 #include "prices/https_transport.h"
 
 #include <curl/curl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -45,6 +49,15 @@ std::string ServerOf(const std::string& address) {
   return address.substr(0, end);
 }
 
+// Holds back or lets go a connection's partial segments. libcurl writes
+// each HTTP/2 request as a segment of its own, and TCP sends only about ten
+// before the server's first acknowledgement; held while a burst of
+// requests is written, they fill whole segments and all leave at once.
+void HoldPartialSegments(curl_socket_t socket, bool hold) {
+  const int value = hold ? 1 : 0;
+  (void)setsockopt(socket, IPPROTO_TCP, TCP_CORK, &value, sizeof value);
+}
+
 // One request's transfer. Its easy handle carries every hop of the request,
 // as it would if libcurl followed the redirects itself, so that what the
 // handle keeps (its TLS sessions, for one) serves the next hop too.
@@ -61,6 +74,13 @@ struct Transfer {
   std::string location;
   // Set once the hop has a connection and is about to be sent.
   bool connected = false;
+  // The sockets the handle has opened and that are still open: once it has
+  // connected, its connection's, which libcurl does not tell while a
+  // transfer runs.
+  std::vector<curl_socket_t> sockets;
+  // For a transfer held back for the first to its server: the connection
+  // it was released to share, while it waits to be sent on it.
+  curl_socket_t shared_connection = CURL_SOCKET_BAD;
 
   void BeginHop(std::string hop_address) {
     address = std::move(hop_address);
@@ -69,11 +89,18 @@ struct Transfer {
     headers_complete = false;
     location.clear();
     connected = false;
+    sockets.clear();
+    shared_connection = CURL_SOCKET_BAD;
   }
 
   static int OnConnected(void* user, char*, char*, int, int) {
     static_cast<Transfer*>(user)->connected = true;
     return CURL_PREREQFUNC_OK;
+  }
+
+  static int OnSocketOpened(void* user, curl_socket_t socket, curlsocktype) {
+    static_cast<Transfer*>(user)->sockets.push_back(socket);
+    return CURL_SOCKOPT_OK;
   }
 
   static size_t OnBody(char* data, size_t size, size_t count, void* user) {
@@ -123,6 +150,11 @@ class CurlTransport final : public HttpsTransport {
   // Starts the transfers held back for a server once the first one to it
   // has a connection, or has ended; true if it started any.
   bool ReleaseHeldBack(HopListener* listener);
+  // Lets libcurl do what it can without waiting. The requests it writes on
+  // a connection shared by released transfers leave together, as one
+  // flight, once it is done.
+  CURLMcode Perform();
+  static int OnSocketClosing(void* transport, curl_socket_t socket);
   // Tells the listener what the finished transfer's hop came to.
   void Report(Transfer* finished, CURLcode code, HopListener* listener);
   // Takes the transfer out of the loop (it must be in it) and frees it.
@@ -258,15 +290,19 @@ void CurlTransport::SetOptions(Transfer* transfer) {
   set(CURLOPT_HEADERDATA, user);
   set(CURLOPT_PREREQFUNCTION, &Transfer::OnConnected);
   set(CURLOPT_PREREQDATA, user);
+  set(CURLOPT_SOCKOPTFUNCTION, &Transfer::OnSocketOpened);
+  set(CURLOPT_SOCKOPTDATA, user);
+  // A connection may close long after the transfer that opened it is
+  // gone, so the closing is told to the transport.
+  set(CURLOPT_CLOSESOCKETFUNCTION, &CurlTransport::OnSocketClosing);
+  set(CURLOPT_CLOSESOCKETDATA, static_cast<void*>(this));
 }
 
 void CurlTransport::Wait(HopListener* listener) {
+  bool reported = false;
   for (;;) {
-    int still_running = 0;
-    if (CURLMcode code = library_->multi_perform(multi_, &still_running); code != CURLM_OK) {
-      return FailAll(library_->multi_strerror(code), listener);
-    }
-    bool reported = false;
+    const CURLMcode code = Perform();
+    if (code != CURLM_OK) return FailAll(library_->multi_strerror(code), listener);
     int messages_left = 0;
     while (CURLMsg* message = library_->multi_info_read(multi_, &messages_left)) {
       if (message->msg != CURLMSG_DONE) continue;
@@ -279,10 +315,10 @@ void CurlTransport::Wait(HopListener* listener) {
     }
     if (running_.empty() && held_back_.empty()) return;
     // Transfers whose server's first connection is now up go out on this
-    // turn of the loop, not after the next wait.
-    const bool released = ReleaseHeldBack(listener);
+    // turn of the loop, not after the next wait; each release empties a
+    // server's list, so the turns are few.
+    if (ReleaseHeldBack(listener)) continue;
     if (reported) return;
-    if (released) continue;
     int ready = 0;
     library_->multi_poll(multi_, nullptr, 0, kPollMilliseconds, &ready);
     return;
@@ -299,10 +335,41 @@ bool CurlTransport::ReleaseHeldBack(HopListener* listener) {
     }
     std::vector<std::unique_ptr<Transfer>> waiting = std::move(server->second);
     server = held_back_.erase(server);
-    for (auto& transfer : waiting) AddToLoop(std::move(transfer), listener);
+    // The connection is known for certain only when the first one's handle
+    // has a single socket open.
+    const curl_socket_t connection =
+        first != nullptr && first->sockets.size() == 1 ? first->sockets.front() : CURL_SOCKET_BAD;
+    for (auto& transfer : waiting) {
+      transfer->shared_connection = connection;
+      AddToLoop(std::move(transfer), listener);
+    }
     released = true;
   }
   return released;
+}
+
+CURLMcode CurlTransport::Perform() {
+  // Held only for the length of this call, so that nothing is ever kept
+  // back for later, whatever becomes of the connection meanwhile.
+  std::vector<curl_socket_t> held;
+  for (const auto& transfer : running_) {
+    const curl_socket_t connection = transfer->shared_connection;
+    if (connection == CURL_SOCKET_BAD || transfer->connected) continue;
+    if (std::find(held.begin(), held.end(), connection) != held.end()) continue;
+    HoldPartialSegments(connection, true);
+    held.push_back(connection);
+  }
+  int still_running = 0;
+  const CURLMcode code = library_->multi_perform(multi_, &still_running);
+  for (const curl_socket_t connection : held) HoldPartialSegments(connection, false);
+  return code;
+}
+
+int CurlTransport::OnSocketClosing(void* transport, curl_socket_t socket) {
+  for (auto& transfer : static_cast<CurlTransport*>(transport)->running_) {
+    std::erase(transfer->sockets, socket);
+  }
+  return close(socket);
 }
 
 void CurlTransport::Report(Transfer* finished, CURLcode code, HopListener* listener) {
