@@ -24,7 +24,8 @@ tests=(
   clang-format                             # the format check (tools/check-format.sh)
   openssl python3 tinyproxy libfaketime    # test doubles of the price services, a fixed clock
   locales                                  # a decimal-comma locale for the locale tests
-  hyperfine curl nginx-light               # benchmarks
+  hyperfine curl nginx-light               # benchmarks, and the services behind a delay line
+  iproute2                                 # network namespaces for that line
   mandoc groff-base man-db                 # linting and reading the manual page
   zsh fish                                 # trying the shell completions
   wine64 unzip                             # running vy.exe and its tests, and the Windows packages
