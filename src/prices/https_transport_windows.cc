@@ -192,7 +192,9 @@ std::string WinHttpTransport::Open(size_t /*requests*/) {
   WinHttpSetTimeouts(session_, kConnectTimeoutMilliseconds, kConnectTimeoutMilliseconds,
                      kConnectTimeoutMilliseconds, 0);
   // Where the system offers HTTP/2 it is used; where it refuses the
-  // option, as Wine does, HTTP/1.1 serves.
+  // option, as Wine does, HTTP/1.1 serves. WinHTTP keeps its sockets to
+  // itself, so unlike on Linux the requests that share a connection leave
+  // as it writes them: nothing here can hold them for one flight.
   DWORD protocols = WINHTTP_PROTOCOL_FLAG_HTTP2;
   WinHttpSetOption(session_, WINHTTP_OPTION_ENABLE_HTTP_PROTOCOL, &protocols, sizeof protocols);
   DWORD decompression = WINHTTP_DECOMPRESSION_FLAG_ALL;
