@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <set>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -25,6 +27,11 @@ constexpr long kConnectTimeoutSeconds = 30;
 // connection to multiplex on may start, so the loop looks again at least
 // this often; otherwise such transfers can sit idle for the whole wait.
 constexpr int kPollMilliseconds = 10;
+// The streams an HTTP/2 client may open before the server's settings say
+// how many it takes. libcurl parks the ones past it and restarts them only
+// one by one, as transfers end; so no more are released at first, and the
+// rest follow once the server has answered.
+constexpr size_t kStreamsBeforeSettings = 100;
 // Heap that loading the library and making a first connection take, and
 // what each request takes besides: measured with libcurl 7.88 as about
 // 0.7 MiB and 24 KiB, fragmentation included.
@@ -139,7 +146,10 @@ class CurlTransport final : public HttpsTransport {
   void Wait(HopListener* listener) override;
   void End(RequestId request) override;
   // A new batch sends its own first transfer to each server.
-  void EndBatch() override { first_to_server_.clear(); }
+  void EndBatch() override {
+    first_to_server_.clear();
+    awaiting_answer_.clear();
+  }
 
  private:
   // Adds the transfer to the loop; null when it could not be started, in
@@ -161,8 +171,8 @@ class CurlTransport final : public HttpsTransport {
   void Free(Transfer* transfer);
   // Frees a transfer that is not in the loop.
   void Discard(Transfer* transfer);
-  // The transfer is no longer the first to its server: those held back
-  // for it need wait no more.
+  // The transfer has left the loop: those held back for it, or for its
+  // server's first answer, need wait no more.
   void Forget(const Transfer* transfer);
   // The loop itself broke down: every transfer still under way or held
   // back ends with `reason`.
@@ -176,6 +186,9 @@ class CurlTransport final : public HttpsTransport {
   // connection when the server multiplexes. The first is null once it ended.
   std::map<std::string, Transfer*> first_to_server_;
   std::map<std::string, std::vector<std::unique_ptr<Transfer>>> held_back_;
+  // Servers whose connection took as many streams as it may before its
+  // settings came, and which have yet to answer any.
+  std::set<std::string> awaiting_answer_;
   // Transfers out of the loop between a redirect and the request's next hop.
   std::map<RequestId, std::unique_ptr<Transfer>> between_hops_;
 };
@@ -226,7 +239,8 @@ void CurlTransport::Start(RequestId request, std::string address, HopListener* l
   if (first == first_to_server_.end()) {
     Transfer* started = AddToLoop(std::move(transfer), listener);
     first_to_server_[server] = started;
-  } else if (first->second != nullptr && !first->second->connected) {
+  } else if ((first->second != nullptr && !first->second->connected) ||
+             awaiting_answer_.contains(server)) {
     held_back_[server].push_back(std::move(transfer));
   } else {
     AddToLoop(std::move(transfer), listener);
@@ -329,12 +343,22 @@ bool CurlTransport::ReleaseHeldBack(HopListener* listener) {
   bool released = false;
   for (auto server = held_back_.begin(); server != held_back_.end();) {
     const Transfer* first = first_to_server_[server->first];
-    if (first != nullptr && !first->connected) {
+    if ((first != nullptr && !first->connected) || awaiting_answer_.contains(server->first)) {
       ++server;
       continue;
     }
-    std::vector<std::unique_ptr<Transfer>> waiting = std::move(server->second);
-    server = held_back_.erase(server);
+    std::vector<std::unique_ptr<Transfer>> waiting;
+    auto& held = server->second;
+    const size_t streams_left = kStreamsBeforeSettings - 1;
+    if (first != nullptr && held.size() > streams_left) {
+      std::move(held.begin(), held.begin() + streams_left, std::back_inserter(waiting));
+      held.erase(held.begin(), held.begin() + streams_left);
+      awaiting_answer_.insert(server->first);
+      ++server;
+    } else {
+      waiting = std::move(held);
+      server = held_back_.erase(server);
+    }
     // The connection is known for certain only when the first one's handle
     // has a single socket open.
     const curl_socket_t connection =
@@ -448,6 +472,8 @@ void CurlTransport::Forget(const Transfer* transfer) {
   for (auto& [server, first] : first_to_server_) {
     if (first == transfer) first = nullptr;
   }
+  // By the time a transfer ends, its server's settings have come.
+  awaiting_answer_.erase(ServerOf(transfer->address));
 }
 
 void CurlTransport::FailAll(const std::string& reason, HopListener* listener) {
