@@ -36,6 +36,7 @@ server() {  # port, location, delay in ms, answer
   cat <<CONF
   server {
     listen 127.0.0.1:$1 ssl http2;
+    ssl_protocols TLSv1.2 TLSv1.3;
     ssl_certificate $work/server.pem;
     ssl_certificate_key $work/server.key;
     default_type application/json;
