@@ -8,7 +8,7 @@
 # the same addresses through the same doubles.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/tools/setup.sh" >&2
+bash "$root/tools/setup.sh" tests >&2
 binary=$(bash "$root/tools/build.sh")
 delay_pairs=${VY_BENCH_DELAYS:-"100/100 150/50 50/150"}  # fiat/ticker, in ms
 runs=${VY_BENCH_RUNS:-9}

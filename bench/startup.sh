@@ -4,7 +4,7 @@
 # HTTPS stack at start would cost). Prints hyperfine's table and ratios.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/tools/setup.sh" >&2
+bash "$root/tools/setup.sh" tests >&2
 binary=$(bash "$root/tools/build.sh")
 
 work=$(mktemp -d)
