@@ -4,8 +4,8 @@
 # once from a network namespace of their own, and every packet to and from
 # them crosses a delay line (tests/doubles/delay_network.sh) of 0, 50 and
 # 150 ms. Side by side with `curl --parallel` fetching the same addresses
-# all at once (each over a connection of its own, as --parallel-immediate
-# has it), and with curl asking the rate first and only then the tickers.
+# all at once, one connection to each host as vy has it, and with curl
+# asking the rate first and only then the tickers.
 # The round trips each client spends on the wire are its time less its own
 # time at 0 ms, in round-trip times. All of it twice: with the kernel's
 # initial congestion window on the server, then with 100 segments, as a
@@ -154,8 +154,7 @@ holdings_files() {  # holdings
   cat "$work/rate.urls" "$work/tickers.urls" >"$work/all.urls"
   printf '%s}' "${wallet%,}" >"$HOME/vy/wallet.json"
 }
-curl_parallel=(curl --silent --fail --parallel --parallel-max 1000 --parallel-immediate
-  --cacert "$work/authority.pem")
+curl_parallel=(curl --silent --fail --parallel --parallel-max 1000 --cacert "$work/authority.pem")
 # The naive order: the tickers are asked only once the rate has come.
 # shellcheck disable=SC2016  # sh expands them
 curl_sequential=(sh -c 'rate=$1 tickers=$2; shift 2; "$@" --config "$rate" && "$@" --config "$tickers"'
@@ -222,7 +221,7 @@ for window in $windows; do
       fi
       read -r multiple versus vy_trips parallel_trips < <(awk -v r="$rtt" -v v="$vy" \
         -v p="$parallel" -v v0="${local_vy[$holdings]:-}" -v p0="${local_parallel[$holdings]:-}" '
-        function per_trip(t) { return r == 0 ? "-" : sprintf("%.1f", t / (r / 1000)) }
+        function per_trip(t) { return r == 0 ? "-" : sprintf("%.2f", t / (r / 1000)) }
         BEGIN { printf "%s %.2f %s %s\n", per_trip(v), v / p, per_trip(v - v0), per_trip(p - p0) }')
       row "$rtt" "$holdings" "${vy}s" "${parallel}s" "${sequential}s" "$multiple" "$versus" \
         "$vy_trips" "$parallel_trips"
