@@ -329,7 +329,7 @@ void CurlTransport::Wait(HopListener* listener) {
     }
     if (running_.empty() && held_back_.empty()) return;
     // Transfers whose server's first connection is now up go out on this
-    // turn of the loop, not after the next wait; each release empties a
+    // turn of the loop, not after the next wait; each release shortens a
     // server's list, so the turns are few.
     if (ReleaseHeldBack(listener)) continue;
     if (reported) return;
@@ -472,7 +472,9 @@ void CurlTransport::Forget(const Transfer* transfer) {
   for (auto& [server, first] : first_to_server_) {
     if (first == transfer) first = nullptr;
   }
-  // By the time a transfer ends, its server's settings have come.
+  // Once a transfer to the server has ended, the server's settings have
+  // come, or the connection that awaited them is gone: either way the rest
+  // may go.
   awaiting_answer_.erase(ServerOf(transfer->address));
 }
 
