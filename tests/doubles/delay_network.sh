@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # A client and a server, each in a network namespace of its own, joined by
 # a link with a round-trip time (delay_line.py). For scripts to source:
 #
@@ -59,8 +60,7 @@ delay_network_up() {
     "$client:delay" "$server:delay" <"$delay_network_line_input" >"$ready" &
   delay_network_line_pid=$!
   exec {delay_network_line_writer}>"$delay_network_line_input"
-  local tries
-  for tries in $(seq 100); do
+  for _ in $(seq 100); do
     if [[ -s $ready ]]; then break; fi
     if ! kill -0 "$delay_network_line_pid" 2>/dev/null; then break; fi
     sleep 0.05

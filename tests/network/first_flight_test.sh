@@ -14,7 +14,9 @@
 set -uo pipefail
 vy=$1
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/checks.sh
 source "$here/../checks.sh"
+# shellcheck source=tests/doubles/delay_network.sh
 source "$here/../doubles/delay_network.sh"
 trap 'delay_network_down; rm -rf "$work"' EXIT
 
