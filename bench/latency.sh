@@ -104,9 +104,10 @@ network_up() {
     echo "latency.sh: cannot make the network namespaces and TUN devices of the delay line here" >&2
     exit 1
   fi
-  # Through ip itself rather than delay_network_server, whose function bash
-  # would run in a subshell of its own: $! is then nginx, to stop and wait for.
-  ip netns exec "$delay_network_server_namespace" \
+  # Through nsenter itself rather than delay_network_server, whose function
+  # bash would run in a subshell of its own: $! is then nginx, to stop and
+  # wait for.
+  nsenter --net="/run/netns/$delay_network_server_namespace" \
     nginx -e "$work/nginx/error.log" -c "$work/nginx.conf" -p "$work/nginx" &
   nginx_pid=$!
   local base

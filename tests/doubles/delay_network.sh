@@ -6,6 +6,7 @@
 #   delay_network_up <round trip in ms> [<server's initial window in segments>]
 #   delay_network_client <command>...   # runs the command as the client
 #   delay_network_server <command>...   # runs it as the server
+#   delay_network_in <namespace> <command>...
 #   delay_network_down                   # also run on EXIT by the caller
 #
 # The client is 10.77.0.1 and the server 10.77.0.2; both addresses exist
@@ -37,14 +38,14 @@ delay_network_up() {
     # The kernel merges small writes while earlier ones still wait to
     # leave, which here depends on how soon the delay line reads them; a
     # real network card takes them at once, so neither side merges.
-    ip netns exec "$namespace" sysctl -qw net.ipv4.tcp_autocorking=0 &&
-      ip -n "$namespace" link set lo up &&
-      ip -n "$namespace" tuntap add dev delay mode tun &&
-      ip -n "$namespace" addr add "$address" peer "$peer" dev delay &&
-      ip -n "$namespace" link set delay up || return 1
+    delay_network_in "$namespace" sysctl -qw net.ipv4.tcp_autocorking=0 &&
+      delay_network_in "$namespace" ip link set lo up &&
+      delay_network_in "$namespace" ip tuntap add dev delay mode tun &&
+      delay_network_in "$namespace" ip addr add "$address" peer "$peer" dev delay &&
+      delay_network_in "$namespace" ip link set delay up || return 1
   done
   if [[ -n $window ]]; then
-    ip -n "$server" route replace "$delay_network_client_address" dev delay \
+    delay_network_in "$server" ip route replace "$delay_network_client_address" dev delay \
       src "$delay_network_server_address" initcwnd "$window" || return 1
   fi
   delay_network_client_namespace=$client
@@ -73,8 +74,16 @@ delay_network_up() {
   rm -f "$ready"
 }
 
-delay_network_client() { ip netns exec "$delay_network_client_namespace" "$@"; }
-delay_network_server() { ip netns exec "$delay_network_server_namespace" "$@"; }
+# Enters only the network namespace. `ip netns exec` and `ip -n` would also
+# make a mount namespace of their own, which fails where / is no mount
+# point, as in a chroot.
+delay_network_in() {
+  local namespace=$1
+  shift
+  nsenter --net="/run/netns/$namespace" "$@"
+}
+delay_network_client() { delay_network_in "$delay_network_client_namespace" "$@"; }
+delay_network_server() { delay_network_in "$delay_network_server_namespace" "$@"; }
 
 delay_network_down() {
   local namespace pid
