@@ -24,6 +24,9 @@ delay_network_line_input=""
 delay_network_up() {
   local round_trip=$1 window=${2:-}
   local client="vy-client-$$-$RANDOM" server="vy-server-$$-$RANDOM"
+  # ip mounts the folder of named namespaces on first use; whoever made
+  # that mount takes it down again.
+  if ! mountpoint -q /run/netns 2>/dev/null; then delay_network_mounted_folder=yes; fi
   ip netns add "$client" || return 1
   delay_network_names+=("$client")
   ip netns add "$server" || return 1
@@ -102,4 +105,8 @@ delay_network_down() {
   done
   delay_network_names=()
   delay_network_line_pid=""
+  if [[ -n ${delay_network_mounted_folder:-} && -z $(ip netns list 2>/dev/null) ]]; then
+    umount /run/netns 2>/dev/null || true
+  fi
+  delay_network_mounted_folder=""
 }
