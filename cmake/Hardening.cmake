@@ -18,7 +18,10 @@ set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 check_pie_supported(LANGUAGES CXX)
 
 add_compile_options(-Wformat -Werror=format-security)
-foreach(flag -fstack-protector-strong -fstack-clash-protection -fcf-protection)
+# Control-flow protection is each processor's own: Intel's CET on x86-64,
+# pointer authentication and branch targets on 64-bit ARM.
+foreach(flag -fstack-protector-strong -fstack-clash-protection -fcf-protection
+             -mbranch-protection=standard)
   string(MAKE_C_IDENTIFIER "VY_HAS${flag}" result)
   check_cxx_compiler_flag(${flag} ${result})
   if(${result})

@@ -8,9 +8,10 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 # The manual page and the shell completions are made at build time, from
-# the command table that vy runs on, so they cannot drift from it. A cross
-# build cannot run the program that makes them, and leaves them out.
-if(NOT CMAKE_CROSSCOMPILING)
+# the command table that vy runs on, so they cannot drift from it. A build
+# for another processor runs the program that makes them under its emulator
+# (qemu); vy.exe has none of them.
+if(NOT WIN32)
   add_executable(generate_docs src/generate_docs.cc)
   target_link_libraries(generate_docs PRIVATE vy_docs)
   set(VY_DOCS_DIR ${CMAKE_BINARY_DIR}/docs)
@@ -31,7 +32,7 @@ set(VY_INSTALL_ZSH_COMPLETIONS_DIR "" CACHE STRING
 
 install(TARGETS vy RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
-if(NOT CMAKE_CROSSCOMPILING)
+if(NOT WIN32)
   install(FILES ${VY_DOCS_DIR}/vy.bash RENAME vy
           DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
   install(FILES ${VY_DOCS_DIR}/vy.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
@@ -41,7 +42,7 @@ if(NOT CMAKE_CROSSCOMPILING)
   # Debian's zsh reads the completions of packages in /usr from
   # vendor-completions alone (site-functions everywhere else).
   install(CODE "
-    set(vy_generate_docs \"$<TARGET_FILE:generate_docs>\")
+    set(vy_generate_docs ${CMAKE_CROSSCOMPILING_EMULATOR} \"$<TARGET_FILE:generate_docs>\")
     set(vy_docs_dir \"${VY_DOCS_DIR}/installed\")
     set(vy_version \"${PROJECT_VERSION}\")
     set(vy_release_date \"${VY_RELEASE_DATE}\")
@@ -63,7 +64,7 @@ if(NOT CMAKE_CROSSCOMPILING)
       endif()
     endif()
     file(MAKE_DIRECTORY "${vy_docs_dir}")
-    execute_process(COMMAND "${vy_generate_docs}" "${vy_docs_dir}" "${vy_version}"
+    execute_process(COMMAND ${vy_generate_docs} "${vy_docs_dir}" "${vy_version}"
                             "${vy_release_date}" "${vy_docdir}/README.md"
                     RESULT_VARIABLE vy_result)
     if(NOT vy_result EQUAL 0)
@@ -94,6 +95,10 @@ set(CPACK_VY_DOCDIR ${CMAKE_INSTALL_DOCDIR})
 set(CPACK_VY_MANDIR ${CMAKE_INSTALL_MANDIR})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# cpack would name the build machine's architecture.
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+endif()
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # libcurl is opened only when a report runs, out of dpkg-shlibdeps' sight,

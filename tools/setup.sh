@@ -3,7 +3,8 @@
 # run again: it installs nothing that is there.
 #
 #   setup.sh            building and running vy (tools/run.sh)
-#   setup.sh release    that, and making the release artifacts (tools/release.sh)
+#   setup.sh arm64      that, and building vy for 64-bit ARM (tools/build-arm64.sh)
+#   setup.sh release    those, and making the release artifacts (tools/release.sh)
 #   setup.sh tests      all of the above, and running every test (tools/test.sh)
 set -euo pipefail
 purpose=${1:-build}
@@ -11,6 +12,14 @@ purpose=${1:-build}
 build=(
   g++ cmake ninja-build                    # the tool chain
   libcurl4-openssl-dev ca-certificates     # the HTTPS client, and the authorities it trusts
+)
+# The arm64 libraries come from Debian's arm64 packages, installed beside
+# this machine's own (multiarch). A library installed for both must have
+# the same version in both, so apt may upgrade some of this machine's.
+arm64=(
+  g++-aarch64-linux-gnu qemu-user-static   # the cross tool chain, and running what it makes here
+  libc6:arm64 libstdc++6:arm64             # what vy for arm64 runs on
+  libcurl4-openssl-dev:arm64               # the HTTPS client it opens
 )
 release=(
   git                                      # the source archive, and the commit's time
@@ -30,24 +39,46 @@ tests=(
   zsh fish                                 # trying the shell completions
   wine64 unzip                             # running vy.exe and its tests, and the Windows packages
   lintian                                  # checking the Debian package
+  libfaketime:arm64                        # a fixed clock for vy for arm64
 )
 
 case $purpose in
   build) packages=("${build[@]}") ;;
-  release) packages=("${build[@]}" "${release[@]}") ;;
-  tests) packages=("${build[@]}" "${release[@]}" "${tests[@]}") ;;
+  arm64) packages=("${build[@]}" "${arm64[@]}") ;;
+  release) packages=("${build[@]}" "${arm64[@]}" "${release[@]}") ;;
+  tests) packages=("${build[@]}" "${arm64[@]}" "${release[@]}" "${tests[@]}") ;;
   *)
-    echo "usage: setup.sh [release|tests]" >&2
+    echo "usage: setup.sh [arm64|release|tests]" >&2
     exit 2
     ;;
 esac
+
+sudo=""
+if [[ $(id -u) -ne 0 ]]; then sudo="sudo"; fi
+
+if [[ $purpose != build ]] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+  echo "Adding Debian's arm64 packages beside this machine's"
+  $sudo dpkg --add-architecture arm64
+fi
 bash "$(dirname "$0")/install-packages.sh" "${packages[@]}"
+
+# The tests start arm64 programs as any other: the kernel hands them to
+# qemu, through binfmt_misc. GoogleTest's death tests need that, since
+# they start the test program again. The registration is the one that
+# Debian's package ships; its F flag has the kernel open qemu now, so it
+# holds in chroots and namespaces too.
+binfmt=/proc/sys/fs/binfmt_misc
+if [[ $purpose == tests && ! -e $binfmt/qemu-aarch64 ]]; then
+  echo "Registering qemu for arm64 programs with binfmt_misc"
+  if [[ ! -e $binfmt/register ]]; then
+    $sudo mount -t binfmt_misc binfmt_misc "$binfmt"
+  fi
+  $sudo tee "$binfmt/register" </usr/lib/binfmt.d/qemu-aarch64.conf >/dev/null
+fi
 
 # The tests that prove number texts ignore the locale need one whose
 # decimal point is a comma; Debian ships only C and POSIX ready-made.
 if [[ $purpose == tests ]] && ! locale -a 2>/dev/null | grep -qix 'de_DE.utf-\?8'; then
   echo "Generating the locale de_DE.UTF-8"
-  sudo=""
-  if [[ $(id -u) -ne 0 ]]; then sudo="sudo"; fi
   $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi

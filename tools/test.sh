@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Sets up and runs every test, with warnings as errors: the layout of the
 # C++ files, the suite in a release build, vy.exe and its tests under
-# Wine, the suite again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, each fuzzer for a bounded time under both
-# sanitizers, then the release of the committed HEAD, made twice to prove
-# it reproducible, each artifact tried.
+# Wine, vy for 64-bit ARM and its tests under qemu, the suite again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, each fuzzer for a
+# bounded time under both sanitizers, then the release of the committed
+# HEAD, made twice to prove it reproducible, each artifact tried.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"  # where cmake and ctest find CMakePresets.json
@@ -32,6 +32,13 @@ cmake --build --preset windows-tests
 ctest --preset windows-tests
 # The end-to-end cases, run from the build machine against vy.exe.
 ctest --preset tests-under-wine
+
+step "64-bit ARM: vy and its unit and end-to-end tests, cross-built and run under qemu"
+cmake --preset arm64-tests >/dev/null
+cmake --build --preset arm64-tests
+ctest --preset arm64-tests
+# The end-to-end cases, run from the build machine against the arm64 vy.
+ctest --preset tests-under-qemu
 
 step "tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake --preset sanitize >/dev/null

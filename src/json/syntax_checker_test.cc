@@ -114,7 +114,10 @@ TEST(CheckSyntaxTest, AllowsTenThousandLevelsAndRefusesOneMore) {
             "invalid character '[' exceeded max depth");
 }
 
-// A thread whose stack is far too small for any recursion on nesting.
+// A thread whose stack is far too small for any recursion on nesting: 64
+// KiB, or the next power of two that the system allows where its least is
+// more (128 KiB on 64-bit ARM), which a recursion over the levels below
+// would still overflow many times over.
 struct SmallStackRun {
   std::string text;
   std::string syntax_error;
@@ -133,7 +136,11 @@ void* CheckOnSmallStack(void* argument) {
 void RunOnSmallStack(SmallStackRun* run) {
   pthread_attr_t attributes;
   ASSERT_EQ(pthread_attr_init(&attributes), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attributes, 64 * 1024), 0);
+  std::size_t stack_bytes = 64 * 1024;
+  while (stack_bytes < 512 * 1024 && pthread_attr_setstacksize(&attributes, stack_bytes) != 0) {
+    stack_bytes *= 2;
+  }
+  ASSERT_EQ(pthread_attr_setstacksize(&attributes, stack_bytes), 0);
   pthread_t thread;
   ASSERT_EQ(pthread_create(&thread, &attributes, CheckOnSmallStack, run), 0);
   ASSERT_EQ(pthread_join(thread, nullptr), 0);

@@ -33,6 +33,9 @@ TEST(HeapPrefaultTest, BlocksAllocatedNextNeedNoPageFaults) {
   constexpr std::size_t kBlockBytes = 1000;
   constexpr int kBlocks = 4000;  // about 1000 pages of 4 KiB
   std::vector<void*> blocks;
+  if (const char* emulator = std::getenv("VY_TEST_EMULATOR")) {
+    GTEST_SKIP() << "under " << emulator << " the page faults counted are the emulator's own";
+  }
   if (!PrefaultHeap(8 << 20)) {
     GTEST_SKIP() << "this malloc or kernel cannot prefault the heap";
   }

@@ -377,8 +377,10 @@ TEST(ParseAmountTest, ReadsBackEveryDoubleFromItsExactDecimalAndHexTexts) {
 }
 
 TEST(ParseAmountTest, RoundsTiesToEvenAndEverythingElseToTheNearerNeighbour) {
-  if constexpr (std::numeric_limits<long double>::digits != 64) {
-    GTEST_SKIP() << "needs the 64-bit mantissa of the x87 long double to hold every midpoint";
+  // x87's long double has 64 bits of mantissa, 64-bit ARM's 113: either
+  // holds every midpoint between two doubles, down to the least.
+  if constexpr (std::numeric_limits<long double>::digits < 64) {
+    GTEST_SKIP() << "needs a long double of 64 bits of mantissa or more to hold every midpoint";
   }
   std::mt19937_64 random(1074);
   std::vector<double> values = {0x1p-1074, 0x0.fffffffffffffp-1022, DBL_MIN,

@@ -1,5 +1,7 @@
-// The vy built for this machine, run directly; its home and its system's
-// texts are this machine's (temporary_home.cc, target_system_posix.cc).
+// A vy for Linux, run directly: the one built for this machine, or the one
+// built for 64-bit ARM, which the kernel hands to qemu. Its home and its
+// system's texts are this machine's (temporary_home.cc,
+// target_system_posix.cc).
 #include "tests/support/vy_runs.h"
 
 namespace vy::test_support::target {

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Installs what cross-building needs, from Debian's packages, and builds
+# vy for 64-bit ARM Linux into build-arm64/; prints its path.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bash "$root/tools/setup.sh" arm64 >&2
+cd "$root"  # where cmake and ctest find CMakePresets.json
+cmake --preset arm64 "$@" >/dev/null
+cmake --build --preset arm64 >&2
+echo "$root/build-arm64/vy"
