@@ -1,7 +1,7 @@
 # What the shell tests of what a user installs and runs share; sourced at
 # their start. It gives them a temporary folder, $work, removed when they
 # end; fail, which notes a failure and goes on, so that one run shows every
-# fault; expect_help_screen; and finish, which ends the run.
+# fault; expect_help_screen; processor_of; and finish, which ends the run.
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -29,6 +29,16 @@ expect_help_screen() {
     fail "$what --help printed: $(cat "$work/help-stdout")"
   [[ ! -s $work/help-stderr ]] ||
     fail "$what --help wrote to standard error: $(cat "$work/help-stderr")"
+}
+
+# The processor a Linux program is built for, as the kernel names it
+# (uname -m) and as Debian does, from its ELF header; empty for another.
+#   read -r machine architecture < <(processor_of <program>)
+processor_of() {
+  case $(file -b "$1") in
+    *", x86-64, "*) echo x86_64 amd64 ;;
+    *", ARM aarch64, "*) echo aarch64 arm64 ;;
+  esac
 }
 
 # Ends the run: status 1 after any failure, else 0 with the given line.

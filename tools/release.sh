@@ -4,6 +4,8 @@
 #
 #   vy_<version>_amd64.deb             the Debian package
 #   vy-<version>-linux-x86_64.tar.gz   vy, its manual page, completions, README and licence
+#   vy_<version>_arm64.deb             both again, for 64-bit ARM
+#   vy-<version>-linux-aarch64.tar.gz
 #   vy-<version>-windows-x86_64.zip    vy.exe, README.txt and LICENSE.txt
 #   vy-<version>-x64.msi               the Windows installer
 #   vy-<version>.tar.gz                the source
@@ -46,29 +48,36 @@ fi
 export SOURCE_DATE_EPOCH
 echo "Making vy $version as of $(date -d "@$SOURCE_DATE_EPOCH" '+%F %T %Z')" >&2
 
-# --- Linux: the Debian package, and a tarball of the same files
+# --- Linux: the Debian package, and a tarball of the same files, for each
+# processor: linux_release <preset> <Debian's name for it> <the kernel's>
 # Each build goes to a fresh folder here, not to its preset's folder in the
 # source: without git the source is the user's own tree, and what an earlier
 # build left there must not reach a release.
-linux=$work/linux
-cmake -S "$source" --preset release-linux -B "$linux" >/dev/null
-cmake --build "$linux" -j2 >&2
-(cd "$linux" && cpack -G DEB -B "$work/deb") >&2
-cp "$work/deb/vy_${version}_amd64.deb" "$dist/"
+linux_release() {
+  local preset=$1 architecture=$2 machine=$3
+  local linux=$work/$preset
+  cmake -S "$source" --preset "$preset" -B "$linux" >/dev/null
+  cmake --build "$linux" -j2 >&2
+  (cd "$linux" && cpack -G DEB -B "$work/deb-$architecture") >&2
+  cp "$work/deb-$architecture/vy_${version}_$architecture.deb" "$dist/"
 
-# The tarball's manual page names the README where its README says to put
-# it, below /usr/local.
-DESTDIR=$work/stage cmake --install "$linux" --prefix /usr/local --strip >/dev/null
-installed=$work/stage/usr/local
-tarball=$work/tarball/vy-$version
-mkdir -p "$tarball"
-cp "$installed/bin/vy" "$installed/share/man/man1/vy.1" "$tarball/"
-cp "$installed/share/bash-completion/completions/vy" "$tarball/vy.bash"
-cp "$installed/share/zsh/site-functions/_vy" "$installed/share/fish/vendor_completions.d/vy.fish" \
-  "$installed/share/doc/vy/README.md" "$installed/share/doc/vy/LICENSE" "$tarball/"
-tar --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$SOURCE_DATE_EPOCH" \
-  --format=gnu -C "$work/tarball" -cf - "vy-$version" |
-  gzip -9n >"$dist/vy-$version-linux-x86_64.tar.gz"
+  # The tarball's manual page names the README where its README says to
+  # put it, below /usr/local.
+  local stage=$work/stage-$architecture
+  DESTDIR=$stage cmake --install "$linux" --prefix /usr/local --strip >/dev/null
+  local installed=$stage/usr/local
+  local tarball=$work/tarball-$architecture/vy-$version
+  mkdir -p "$tarball"
+  cp "$installed/bin/vy" "$installed/share/man/man1/vy.1" "$tarball/"
+  cp "$installed/share/bash-completion/completions/vy" "$tarball/vy.bash"
+  cp "$installed/share/zsh/site-functions/_vy" "$installed/share/fish/vendor_completions.d/vy.fish" \
+    "$installed/share/doc/vy/README.md" "$installed/share/doc/vy/LICENSE" "$tarball/"
+  tar --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$SOURCE_DATE_EPOCH" \
+    --format=gnu -C "$work/tarball-$architecture" -cf - "vy-$version" |
+    gzip -9n >"$dist/vy-$version-linux-$machine.tar.gz"
+}
+linux_release release-linux amd64 x86_64
+linux_release release-linux-arm64 arm64 aarch64
 
 # --- Windows: vy.exe, in a zip and in an installer
 windows=$work/windows

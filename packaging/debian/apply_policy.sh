@@ -8,16 +8,18 @@
 # - the licence as a machine-readable copyright file, not as LICENSE;
 # - CHANGELOG.md as a Debian changelog, changelog.gz.
 #
-#   apply_policy.sh <staged prefix> <docdir> <mandir> <source dir> <maintainer>
-# The two directories are relative to the prefix.
+#   apply_policy.sh <staged prefix> <docdir> <mandir> <source dir> <maintainer> <objcopy>
+# The two directories are relative to the prefix; objcopy is the tool
+# chain's, which knows the programs' processor.
 set -euo pipefail
 prefix=$1
 docdir=$prefix/$2
 mandir=$prefix/$3
 source=$4
 maintainer=$5
+objcopy=$6
 
-find "$prefix/bin" -type f -exec objcopy --remove-section=.comment {} \;
+find "$prefix/bin" -type f -exec "$objcopy" --remove-section=.comment {} \;
 find "$mandir" -type f -name '*.[1-9]' -exec gzip -9nf {} +
 
 rm -f "$docdir/LICENSE"

@@ -7,6 +7,7 @@ execute_process(
   COMMAND bash ${CPACK_VY_SOURCE_DIR}/packaging/debian/apply_policy.sh
           ${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX} ${CPACK_VY_DOCDIR}
           ${CPACK_VY_MANDIR} ${CPACK_VY_SOURCE_DIR} "${CPACK_PACKAGE_CONTACT}"
+          ${CPACK_VY_OBJCOPY}
   RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "apply_policy.sh failed: ${result}")

@@ -265,6 +265,25 @@ if [[ $hardened == --hardened ]]; then
   grep -q __stack_chk_fail <<<"$symbols" || fail "vy has no stack protector"
   grep -Eq '__[a-z0-9_]+_chk' <<<"${symbols//__stack_chk_fail/}" ||
     fail "vy calls no fortified functions"
+  # Control-flow protection, each processor's own, seen where vy's code
+  # starts (the C library's start-up code has some either way): on x86-64
+  # a landing pad for indirect branches; on ARM a signed return address,
+  # and landing pads elsewhere.
+  read -r machine _ < <(processor_of "$binary")
+  instructions() { "$1" -d "${@:2}" "$binary" | awk -F '\t' 'NF > 2 { print $3 }'; }
+  case $machine in
+    x86_64)
+      [[ $(instructions objdump --disassemble=main | head -n 1) == endbr64 ]] ||
+        fail "vy's main starts with no endbr64"
+      ;;
+    aarch64)
+      [[ $(instructions aarch64-linux-gnu-objdump --disassemble=main | head -n 1) == paciasp ]] ||
+        fail "vy's main starts with no paciasp"
+      [[ $(instructions aarch64-linux-gnu-objdump | grep -cx bti) -gt 0 ]] ||
+        fail "vy has no bti instructions"
+      ;;
+    *) fail "vy is built for no known processor: $(file -b "$binary")" ;;
+  esac
 fi
 
 finish "all install checks passed"

@@ -17,9 +17,11 @@ if ! (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/o
   echo "FAILED: cpack -G DEB"
   exit 1
 fi
-package=$work/out/vy_${version}_$(dpkg --print-architecture).deb
-if [[ ! -f $package ]]; then
-  echo "FAILED: cpack made no $(basename "$package"), but: $(ls "$work/out")"
+# Named for the processor the build is for, which deb_test.sh checks.
+packages=("$work/out/vy_${version}_"*.deb)
+package=${packages[0]}
+if [[ ${#packages[@]} != 1 || ! -f $package ]]; then
+  echo "FAILED: cpack made no one vy_${version}_<architecture>.deb, but: $(ls "$work/out")"
   exit 1
 fi
 bash "$here/../packages/deb_test.sh" "$package" "$version" "$prefix"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks a Debian package of vy as dpkg and a user meet it: its name, its
 # fields and dependencies, its files in Debian's shape, and the vy it
-# carries, unpacked and run. With --lintian, Debian's own checker must
+# carries, unpacked and run (an arm64 one under qemu). Its architecture is
+# the one its vy is built for. With --lintian, Debian's own checker must
 # find no error and no warning; its full output is printed.
 #
 #   deb_test.sh <package> <version> <install prefix> [--lintian]
@@ -12,11 +13,15 @@ prefix=$3
 lintian=${4:-}
 source "$(dirname "$0")/../checks.sh"
 
-architecture=$(dpkg --print-architecture)
+field() { dpkg-deb -f "$package" "$1"; }
+dpkg-deb -x "$package" "$work/root"
+installed=$work/root$prefix
+binary=$installed/bin/vy
+read -r _ architecture < <(processor_of "$binary")
+[[ -n $architecture ]] || fail "vy is built for no known processor: $(file -b "$binary")"
+
 [[ $(basename "$package") == "vy_${version}_${architecture}.deb" ]] ||
   fail "the package is named $(basename "$package")"
-
-field() { dpkg-deb -f "$package" "$1"; }
 [[ $(field Package) == vy ]] || fail "Package: $(field Package)"
 [[ $(field Version) == "$version" ]] || fail "Version: $(field Version)"
 [[ $(field Architecture) == "$architecture" ]] || fail "Architecture: $(field Architecture)"
@@ -51,9 +56,6 @@ $contents
 expected:
 $expected"
 
-dpkg-deb -x "$package" "$work/root"
-installed=$work/root$prefix
-binary=$installed/bin/vy
 [[ $(file -b "$binary") == *", stripped"* ]] || fail "vy is not stripped: $(file -b "$binary")"
 [[ -z $(readelf -p .comment "$binary" 2>/dev/null) ]] || fail "vy keeps the compiler's .comment"
 

@@ -65,12 +65,14 @@ done
 dist=$first/dist
 here=$first/tests/packages
 version=$(sed -n 's/^project(vy VERSION \([0-9.]*\) .*/\1/p' "$first/CMakeLists.txt")
-echo "--- the Debian package"
-timeout 5m bash "$here/deb_test.sh" "$dist/vy_${version}_amd64.deb" "$version" /usr --lintian ||
-  fail "the Debian package"
-echo "--- the Linux tarball"
-timeout 5m bash "$here/tarball_test.sh" "$dist/vy-$version-linux-x86_64.tar.gz" "$version" ||
-  fail "the Linux tarball"
+for processor in amd64:x86_64 arm64:aarch64; do
+  echo "--- the Debian package for ${processor%:*}"
+  timeout 5m bash "$here/deb_test.sh" "$dist/vy_${version}_${processor%:*}.deb" "$version" /usr \
+    --lintian || fail "the Debian package for ${processor%:*}"
+  echo "--- the Linux tarball for ${processor#*:}"
+  timeout 5m bash "$here/tarball_test.sh" "$dist/vy-$version-linux-${processor#*:}.tar.gz" \
+    "$version" || fail "the Linux tarball for ${processor#*:}"
+done
 echo "--- the Windows zip and installer"
 timeout 10m bash "$here/windows_test.sh" "$dist/vy-$version-windows-x86_64.zip" \
   "$dist/vy-$version-x64.msi" || fail "the Windows zip and installer"

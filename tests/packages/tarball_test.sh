@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Checks the Linux tarball as a user meets it: what it unpacks to, with
-# which modes and owners, and the vy inside, run from there.
+# Checks a Linux tarball as a user meets it: what it unpacks to, with
+# which modes and owners, and the vy inside, run from there (an arm64 one
+# under qemu). Its name ends in the processor that vy is built for.
 #
 #   tarball_test.sh <tarball> <version>
 set -uo pipefail
@@ -8,8 +9,6 @@ tarball=$1
 version=$2
 source "$(dirname "$0")/../checks.sh"
 
-[[ $(basename "$tarball") == "vy-$version-linux-$(uname -m).tar.gz" ]] ||
-  fail "the tarball is named $(basename "$tarball")"
 top=vy-$version
 members=$(tar -tvzf "$tarball" | awk '{ print $1, $2, $6 }')
 expected="drwxr-xr-x 0/0 $top/
@@ -27,6 +26,10 @@ $expected"
 
 tar -xzf "$tarball" -C "$work"
 unpacked=$work/$top
+read -r machine _ < <(processor_of "$unpacked/vy")
+[[ -n $machine ]] || fail "vy is built for no known processor: $(file -b "$unpacked/vy")"
+[[ $(basename "$tarball") == "vy-$version-linux-$machine.tar.gz" ]] ||
+  fail "the tarball is named $(basename "$tarball")"
 expect_help_screen "the unpacked vy" "$unpacked/vy"
 [[ $(file -b "$unpacked/vy") == *", stripped"* ]] || fail "vy is not stripped"
 
