@@ -35,8 +35,11 @@ for tool in wixl msibuild python3; do
 done
 # wixl stamps the package with the time it runs, and takes no other: it
 # runs with the clock stopped at SOURCE_DATE_EPOCH.
+# The library is this machine's own: one for another processor may be
+# installed beside it (multiarch), and the loader would pass it over.
 faketime_library=""
-for candidate in /usr/lib/*/faketime/libfaketime.so.1 /usr/lib/faketime/libfaketime.so.1; do
+for candidate in "/usr/lib/$(dpkg-architecture -qDEB_BUILD_MULTIARCH 2>/dev/null)/faketime/libfaketime.so.1" \
+  /usr/lib/faketime/libfaketime.so.1; do
   [[ -f $candidate ]] && { faketime_library=$candidate; break; }
 done
 [[ -n $faketime_library ]] || { echo "$0: libfaketime is not installed" >&2; exit 1; }
