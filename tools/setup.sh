@@ -68,12 +68,15 @@ bash "$(dirname "$0")/install-packages.sh" "${packages[@]}"
 # Debian's package ships; its F flag has the kernel open qemu now, so it
 # holds in chroots and namespaces too.
 binfmt=/proc/sys/fs/binfmt_misc
-if [[ $purpose == tests && ! -e $binfmt/qemu-aarch64 ]]; then
-  echo "Registering qemu for arm64 programs with binfmt_misc"
+if [[ $purpose == tests ]]; then
+  # Mounted or not, the kernel keeps one table, which may have the entry.
   if [[ ! -e $binfmt/register ]]; then
     $sudo mount -t binfmt_misc binfmt_misc "$binfmt"
   fi
-  $sudo tee "$binfmt/register" </usr/lib/binfmt.d/qemu-aarch64.conf >/dev/null
+  if [[ ! -e $binfmt/qemu-aarch64 ]]; then
+    echo "Registering qemu for arm64 programs with binfmt_misc"
+    $sudo tee "$binfmt/register" </usr/lib/binfmt.d/qemu-aarch64.conf >/dev/null
+  fi
 fi
 
 # The tests that prove number texts ignore the locale need one whose
