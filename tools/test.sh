@@ -10,9 +10,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"  # where cmake and ctest find CMakePresets.json
 fuzz_seconds=${VY_FUZZ_SECONDS:-60}
 
-bash "$root/tools/setup.sh" tests
+# Each step's heading tells when it started, so a log shows what took long.
+step() { printf '\n=== %s (%s)\n' "$*" "$(date -u +%T)"; }
 
-step() { printf '\n=== %s\n' "$*"; }
+step "set-up: what the tests need, from Debian's packages"
+bash "$root/tools/setup.sh" tests
 
 step "the C++ files laid out as .clang-format says"
 bash "$root/tools/check-format.sh"
