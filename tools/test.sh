@@ -20,8 +20,8 @@ step "the C++ files laid out as .clang-format says"
 bash "$root/tools/check-format.sh"
 
 step "release build and tests"
-# The end-to-end cases are built to run against vy.exe too; those runs wait
-# for the Windows step, which makes it.
+# The end-to-end cases are built to run against vy.exe and the arm64 vy
+# too; those runs wait for the steps that make them.
 cmake --preset tests >/dev/null
 cmake --build --preset tests
 ctest --preset tests
