@@ -18,10 +18,15 @@ set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 check_pie_supported(LANGUAGES CXX)
 
 add_compile_options(-Wformat -Werror=format-security)
-# Control-flow protection is each processor's own: Intel's CET on x86-64,
-# pointer authentication and branch targets on 64-bit ARM.
-foreach(flag -fstack-protector-strong -fstack-clash-protection -fcf-protection
-             -mbranch-protection=standard)
+# Control-flow protection is each processor's own: pointer authentication
+# and branch targets on 64-bit ARM, Intel's CET elsewhere. Each is chosen by
+# name, since clang takes the other's flag with a mere warning.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
+  set(control_flow_protection -mbranch-protection=standard)
+else()
+  set(control_flow_protection -fcf-protection)
+endif()
+foreach(flag -fstack-protector-strong -fstack-clash-protection ${control_flow_protection})
   string(MAKE_C_IDENTIFIER "VY_HAS${flag}" result)
   check_cxx_compiler_flag(${flag} ${result})
   if(${result})
