@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what cross-building needs, from Debian's packages, and builds
-# vy for 64-bit ARM Linux into build-arm64/; prints its path.
+# vy for 64-bit ARM Linux, its manual page and completions (made under
+# qemu) into build-arm64/; prints vy's path. `cmake --install build-arm64`
+# installs them.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/tools/setup.sh" arm64 >&2
