@@ -35,6 +35,8 @@ done
 
 # shellcheck source=tests/doubles/delay_network.sh
 source "$root/tests/doubles/delay_network.sh"
+# shellcheck source=tests/doubles/nginx_config.sh
+source "$root/tests/doubles/nginx_config.sh"
 server_address=$delay_network_server_address
 fiat_base="https://$server_address:8443"
 ticker_base="https://$server_address:8444"
@@ -75,22 +77,8 @@ CONF
 }
 mkdir -p "$work/nginx"
 {
-  cat <<CONF
-daemon off;
-master_process off;
-worker_processes 1;
-pid $work/nginx/pid;
-error_log $work/nginx/error.log;
-events { worker_connections 4096; }
-http {
-  access_log off;
-  client_body_temp_path $work/nginx;
-  proxy_temp_path $work/nginx;
-  fastcgi_temp_path $work/nginx;
-  uwsgi_temp_path $work/nginx;
-  scgi_temp_path $work/nginx;
-  http2_max_concurrent_streams 1000;
-CONF
+  nginx_config_start "$work/nginx" 4096
+  echo "  http2_max_concurrent_streams 1000;"
   server "${fiat_base#https://}" "= /v3/latest" '{"data":{"GBP":{"code":"GBP","value":0.8}}}'
   server "${ticker_base#https://}" "~ ^/api/ticker/C[0-9]+/USD\$" '{"ask":1000.5}'
   echo "}"

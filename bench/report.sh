@@ -10,6 +10,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/tools/setup.sh" tests >&2
 binary=$(bash "$root/tools/build.sh")
+# shellcheck source=tests/doubles/nginx_config.sh
+source "$root/tests/doubles/nginx_config.sh"
 delay_pairs=${VY_BENCH_DELAYS:-"100/100 150/50 50/150"}  # fiat/ticker, in ms
 runs=${VY_BENCH_RUNS:-9}
 
@@ -50,23 +52,9 @@ CONF
 declare -A fiat_port ticker_port
 mkdir -p "$work/nginx"
 {
-  cat <<CONF
-load_module /usr/lib/nginx/modules/ngx_http_echo_module.so;
-daemon off;
-master_process off;
-worker_processes 1;
-pid $work/nginx/pid;
-error_log $work/nginx/error.log;
-events { worker_connections 4096; }
-http {
-  access_log off;
-  client_body_temp_path $work/nginx;
-  proxy_temp_path $work/nginx;
-  fastcgi_temp_path $work/nginx;
-  uwsgi_temp_path $work/nginx;
-  scgi_temp_path $work/nginx;
-  http2_max_concurrent_streams 1000;
-CONF
+  echo "load_module /usr/lib/nginx/modules/ngx_http_echo_module.so;"
+  nginx_config_start "$work/nginx" 4096
+  echo "  http2_max_concurrent_streams 1000;"
   for pair in $delay_pairs; do
     fiat_port[$pair]=$(free_port)
     ticker_port[$pair]=$(free_port)

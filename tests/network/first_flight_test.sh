@@ -18,6 +18,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../checks.sh"
 # shellcheck source=tests/doubles/delay_network.sh
 source "$here/../doubles/delay_network.sh"
+# shellcheck source=tests/doubles/nginx_config.sh
+source "$here/../doubles/nginx_config.sh"
 trap 'delay_network_down; rm -rf "$work"' EXIT
 
 round_trip_ms=200
@@ -34,20 +36,9 @@ bash "$here/../doubles/make_certificates.sh" "$work" "$server"
 # The ticker service logs when it answers each request, which it does as
 # soon as the request has come.
 mkdir -p "$work/nginx"
-cat >"$work/nginx.conf" <<CONF
-daemon off;
-master_process off;
-worker_processes 1;
-pid $work/nginx/pid;
-error_log $work/nginx/error.log;
-events { worker_connections 64; }
-http {
-  access_log off;
-  client_body_temp_path $work/nginx;
-  proxy_temp_path $work/nginx;
-  fastcgi_temp_path $work/nginx;
-  uwsgi_temp_path $work/nginx;
-  scgi_temp_path $work/nginx;
+{
+  nginx_config_start "$work/nginx" 64
+  cat <<CONF
   log_format arrival '\$msec \$request_uri';
   ssl_certificate $work/server.pem;
   ssl_certificate_key $work/server.key;
@@ -64,6 +55,7 @@ http {
   }
 }
 CONF
+} >"$work/nginx.conf"
 delay_network_server nginx -c "$work/nginx.conf" -p "$work/nginx" &
 listening=0
 for _ in $(seq 100); do
