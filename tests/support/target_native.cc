@@ -15,4 +15,6 @@ std::vector<std::string> CommandLine(const std::vector<std::string>& arguments,
   return command_line;
 }
 
+std::string StartFailure(const RunResult& /*run*/) { return {}; }
+
 }  // namespace vy::test_support::target

@@ -201,5 +201,19 @@ std::vector<std::string> CommandLine(const std::vector<std::string>& arguments,
   return command_line;
 }
 
+// Now and then, on a busy machine, Wine's loader ends vy.exe before its
+// first instruction because a system DLL failed to initialise: the status
+// is STATUS_DLL_INIT_FAILED, of which the exit status keeps the low byte,
+// and nothing is printed, since Wine's own messages are off. vy never ends
+// that way: whenever it fails, it says why, and its statuses are below 4.
+std::string StartFailure(const RunResult& run) {
+  constexpr unsigned kDllInitFailed = 0xC0000142;
+  if (run.exit_status == static_cast<int>(kDllInitFailed & 0xFF) && run.standard_output.empty() &&
+      run.standard_error.empty()) {
+    return "Wine could not initialise its DLLs (status 0xC0000142)";
+  }
+  return {};
+}
+
 }  // namespace target
 }  // namespace vy::test_support

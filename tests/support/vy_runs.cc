@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <iostream>
 #include <mutex>
 #include <sstream>
 #include <stdexcept>
@@ -51,8 +52,8 @@ void RememberRun(const std::vector<std::string>& arguments, const RunResult& run
   last_run = text.str();
 }
 
-RunResult Run(const std::vector<std::string>& arguments, const Environment& environment,
-              std::optional<unsigned long> file_size_limit) {
+RunResult RunOnce(const std::vector<std::string>& arguments, const Environment& environment,
+                  std::optional<unsigned long> file_size_limit) {
   int output_pipe[2], error_pipe[2];
   if (pipe2(output_pipe, O_CLOEXEC) != 0 || pipe2(error_pipe, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe failed");
@@ -97,6 +98,24 @@ RunResult Run(const std::vector<std::string>& arguments, const Environment& envi
   const int status = child.Wait();
   if (WIFEXITED(status)) run.exit_status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
+  return run;
+}
+
+// How often a run that never reached vy is made before the test sees it.
+constexpr int kStartAttempts = 3;
+
+RunResult Run(const std::vector<std::string>& arguments, const Environment& environment,
+              std::optional<unsigned long> file_size_limit) {
+  RunResult run = RunOnce(arguments, environment, file_size_limit);
+  for (int attempt = 1; attempt < kStartAttempts; ++attempt) {
+    const std::string failure = target::StartFailure(run);
+    if (failure.empty()) break;
+    // Said on the test's standard error, so that CTest's log keeps it
+    // even when the test passes.
+    std::cerr << CommandLineText(arguments) << ": " << failure
+              << ", so vy never started; running it again\n";
+    run = RunOnce(arguments, environment, file_size_limit);
+  }
   RememberRun(arguments, run);
   if (run.timed_out) {
     ADD_FAILURE() << "vy ran for more than " << kRunTimeLimitSeconds << " s and was killed";

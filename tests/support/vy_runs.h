@@ -2,10 +2,10 @@
 #define VY_TESTS_SUPPORT_VY_RUNS_H_
 
 // Runs the built vy as a user would. The same end-to-end cases run against
-// two builds: the vy made for this machine, and vy.exe under Wine. The
-// build links one target file that says how to reach each
-// (target_native.cc, target_wine.cc); the cases only see the home, its
-// environment and the paths as vy names them.
+// three builds: the vy made for this machine, the one made for 64-bit ARM,
+// and vy.exe under Wine. The build links one target file that says how to
+// reach each (target_native.cc for both Linux builds, target_wine.cc); the
+// cases only see the home, its environment and the paths as vy names them.
 
 #include <string>
 #include <vector>
@@ -77,6 +77,9 @@ Environment BaseVariables();
 // The command line that runs vy with `arguments` in `environment`.
 std::vector<std::string> CommandLine(const std::vector<std::string>& arguments,
                                      const Environment& environment);
+// Why `run` ended before any of vy's code ran, the fault being the
+// system's that starts it; empty when vy ran. Such a run is made again.
+std::string StartFailure(const RunResult& run);
 }  // namespace target
 
 }  // namespace vy::test_support
