@@ -10,6 +10,7 @@
 // The test steers the double through files in its directory: the routes
 // it answers from, and the log, timeline and stats it keeps.
 
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -70,6 +71,11 @@ struct Route {
   }
 };
 
+// How many times longer the double waits than a route says. Delays order
+// what a test sees against TLS handshakes, which take several times as
+// long when the test runs under an emulator for another processor.
+inline int DelayScale() { return std::getenv("VY_TEST_EMULATOR") != nullptr ? 4 : 1; }
+
 class PriceServicesDouble {
  public:
   PriceServicesDouble() {
@@ -103,7 +109,8 @@ class PriceServicesDouble {
     const char* separator = "";
     for (const auto& [path, route] : routes) {
       json << separator << '"' << JsonEscaped(path) << "\": {\"status\": " << route.status
-           << ", \"body\": \"" << JsonEscaped(route.body) << "\", \"delay_ms\": " << route.delay_ms
+           << ", \"body\": \"" << JsonEscaped(route.body)
+           << "\", \"delay_ms\": " << route.delay_ms * DelayScale()
            << ", \"redirects\": " << route.redirects
            << ", \"cut_short\": " << (route.cut_short ? "true" : "false") << "}";
       separator = ", ";
