@@ -64,4 +64,27 @@ std::string Quote(std::string_view text, char quote) {
   return out;
 }
 
+std::string WithVisibleControls(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  while (!text.empty()) {
+    const DecodedCharacter decoded = DecodeUtf8(text);
+    const char32_t code_point = decoded.code_point;
+    const auto byte = static_cast<uint8_t>(text[0]);
+    if (!decoded.valid()) {
+      if (byte >= 0x80 && byte <= 0x9F) {
+        AppendHex('x', byte, 2, &out);
+      } else {
+        out += text[0];
+      }
+    } else if (code_point < 0x20 || (code_point >= 0x7F && code_point <= 0x9F)) {
+      AppendEscaped(code_point, &out);
+    } else {
+      out.append(text.substr(0, decoded.length));
+    }
+    text.remove_prefix(decoded.length);
+  }
+  return out;
+}
+
 }  // namespace vy

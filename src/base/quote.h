@@ -15,6 +15,15 @@ namespace vy {
 // Thread-safe.
 std::string Quote(std::string_view text, char quote = '"');
 
+// `text` as it stands, but with its control characters made visible in the
+// escapes above, so that text from outside the program (a web service's)
+// cannot drive the terminal it is shown on: the C0 controls, DEL, the C1
+// controls U+0080 to U+009F, and the bytes 0x80 to 0x9F outside valid
+// UTF-8, which a terminal that reads 8-bit controls obeys as C1. Everything
+// else stands as it is, a backslash included, so text without controls
+// comes out unchanged. Thread-safe.
+std::string WithVisibleControls(std::string_view text);
+
 }  // namespace vy
 
 #endif  // VY_BASE_QUOTE_H_
