@@ -17,7 +17,24 @@ without its query:
 "redirects": N answers the first N requests of a chain with a redirect to
 "/hop/<k>" followed by the original target, so N redirects in a row lead to
 the answer. "cut_short" announces 100 bytes more than the body holds, then
-ends the connection. Paths without a route get status 404.
+ends the connection. Paths without a route get status 404. A route may
+also have:
+
+  "location": "<address>"   answer 302 with this Location, whatever else
+  "set_cookie": "<cookie>"  send this Set-Cookie header with the answer
+  "repeat": N               the body is "body" N times over
+  "gzip": true              the body goes gzip-compressed (Content-Encoding)
+                            to a client that accepts it
+  "endless": true           the body is "body" over and over, without end,
+                            until the client goes away
+
+Every request that carries a Cookie header adds "<target> <cookie>" as a
+line to the file cookies.
+
+Beside the HTTPS port, the double listens on a second loopback port where
+it never answers: connections are taken (the kernel completes them) and
+nothing is ever said, so a TLS handshake there stalls. Its number is in
+the file stall_port before the HTTPS port is printed.
 
 Runs until its standard input ends, so it never outlives the test program.
 
@@ -30,10 +47,12 @@ answer is about to be sent: "<monotonic seconds> arrived|answering
 """
 
 import argparse
+import gzip
 import http.server
 import json
 import os
 import re
+import socket
 import ssl
 import sys
 import threading
@@ -44,11 +63,12 @@ ABSOLUTE = re.compile(r"^https?://[^/]*")
 
 
 class State:
-    def __init__(self, log_path, stats_path, timeline_path):
+    def __init__(self, log_path, stats_path, timeline_path, cookies_path):
         self.lock = threading.Lock()
         self.log_path = log_path
         self.stats_path = stats_path
         self.timeline_path = timeline_path
+        self.cookies_path = cookies_path
         self.in_flight = 0
         self.max_in_flight = 0
 
@@ -67,6 +87,11 @@ class State:
             with open(self.stats_path, "w", encoding="utf-8") as stats:
                 stats.write(str(self.max_in_flight))
 
+    def cookie(self, target, cookie):
+        with self.lock:
+            with open(self.cookies_path, "a", encoding="utf-8", errors="surrogateescape") as log:
+                log.write("%s %s\n" % (target, cookie))
+
     def answered(self):
         with self.lock:
             self.in_flight -= 1
@@ -81,6 +106,9 @@ def make_handler(routes_path, state):
 
         def do_GET(self):
             state.arrived(self.path)
+            cookie = self.headers.get("Cookie")
+            if cookie is not None:
+                state.cookie(self.path, cookie)
             try:
                 self.answer()
             finally:
@@ -100,11 +128,19 @@ def make_handler(routes_path, state):
                 routes = json.load(routes_file)
             route = routes.get(original.split("?", 1)[0])
             if route is None:
-                self.send(404, b"no route\n")
+                self.send({"status": 404}, b"no route\n")
                 return
             time.sleep(route.get("delay_ms", 0) / 1000)
             with state.lock:
                 state.event("answering", self.path)
+            if "location" in route:
+                self.send_response(302)
+                self.send_header("Location", route["location"])
+                if "set_cookie" in route:
+                    self.send_header("Set-Cookie", route["set_cookie"])
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+                return
             if hops < route.get("redirects", 0):
                 self.send_response(302)
                 self.send_header("Location", "/hop/%d%s" % (hops + 1, original))
@@ -112,6 +148,13 @@ def make_handler(routes_path, state):
                 self.end_headers()
                 return
             body = route.get("body", "").encode("utf-8")
+            if route.get("endless"):
+                self.send_endlessly(route, body)
+                return
+            body = body * route.get("repeat", 1)
+            compressed = route.get("gzip") and "gzip" in self.headers.get("Accept-Encoding", "")
+            if compressed:
+                body = gzip.compress(body, mtime=0)
             if route.get("cut_short"):
                 self.send_response(route.get("status", 200))
                 self.send_header("Content-Length", str(len(body) + 100))
@@ -129,14 +172,32 @@ def make_handler(routes_path, state):
                 except (OSError, ssl.SSLError):
                     pass
                 return
-            self.send(route.get("status", 200), body)
+            self.send(route, body, compressed)
 
-        def send(self, status, body):
-            self.send_response(status)
+        def send(self, route, body, compressed=False):
+            self.send_response(route.get("status", 200))
             self.send_header("Content-Type", "application/json")
             self.send_header("Content-Length", str(len(body)))
+            if compressed:
+                self.send_header("Content-Encoding", "gzip")
+            if "set_cookie" in route:
+                self.send_header("Set-Cookie", route["set_cookie"])
             self.end_headers()
             self.wfile.write(body)
+
+        def send_endlessly(self, route, body):
+            self.send_response(route.get("status", 200))
+            self.send_header("Content-Type", "application/json")
+            self.send_header("Transfer-Encoding", "chunked")
+            self.end_headers()
+            chunk = (body or b" ") * max(1, 65536 // max(1, len(body)))
+            framed = b"%x\r\n%s\r\n" % (len(chunk), chunk)
+            self.close_connection = True
+            try:
+                while True:
+                    self.wfile.write(framed)
+            except (OSError, ssl.SSLError):
+                pass
 
     return Handler
 
@@ -176,9 +237,16 @@ def main():
     if not os.path.exists(path("routes.json")):
         with open(path("routes.json"), "w", encoding="utf-8") as routes:
             routes.write("{}")
-    state = State(path("log"), path("stats"), path("timeline"))
+    state = State(path("log"), path("stats"), path("timeline"), path("cookies"))
     server = TlsServer(("127.0.0.1", 0), make_handler(path("routes.json"), state), context)
     threading.Thread(target=server.serve_forever, daemon=True).start()
+    # Never accepted from: the kernel completes the connections it queues,
+    # and nobody ever answers on them.
+    silent = socket.socket()
+    silent.bind(("127.0.0.1", 0))
+    silent.listen(64)
+    with open(path("stall_port"), "w", encoding="utf-8") as stall_port:
+        stall_port.write(str(silent.getsockname()[1]))
     print(server.server_address[1], flush=True)
     # Standard input stays open for as long as the test program runs.
     sys.stdin.buffer.read()

@@ -47,6 +47,11 @@ struct Route {
   int delay_ms = 0;
   int redirects = 0;       // redirects in a row before the answer
   bool cut_short = false;  // promises 100 bytes more than `body`, then hangs up
+  std::string location;    // when set: a redirect there, and nothing else
+  std::string set_cookie;  // when set: a Set-Cookie header with the answer
+  int repeat = 1;          // `body` this many times over
+  bool gzip = false;       // sent compressed, where the client accepts it
+  bool endless = false;    // `body` over and over, for as long as anyone reads
 
   static Route Answer(std::string body, int status = 200) {
     Route route;
@@ -67,6 +72,31 @@ struct Route {
   Route CutShort() const {
     Route route = *this;
     route.cut_short = true;
+    return route;
+  }
+  static Route RedirectTo(std::string location) {
+    Route route;
+    route.location = std::move(location);
+    return route;
+  }
+  Route SettingCookie(std::string cookie) const {
+    Route route = *this;
+    route.set_cookie = std::move(cookie);
+    return route;
+  }
+  Route Repeated(int times) const {
+    Route route = *this;
+    route.repeat = times;
+    return route;
+  }
+  Route Compressed() const {
+    Route route = *this;
+    route.gzip = true;
+    return route;
+  }
+  Route Endless() const {
+    Route route = *this;
+    route.endless = true;
     return route;
   }
 };
@@ -112,13 +142,22 @@ class PriceServicesDouble {
            << ", \"body\": \"" << JsonEscaped(route.body)
            << "\", \"delay_ms\": " << route.delay_ms * DelayScale()
            << ", \"redirects\": " << route.redirects
-           << ", \"cut_short\": " << (route.cut_short ? "true" : "false") << "}";
+           << ", \"cut_short\": " << (route.cut_short ? "true" : "false")
+           << ", \"repeat\": " << route.repeat << ", \"gzip\": " << (route.gzip ? "true" : "false")
+           << ", \"endless\": " << (route.endless ? "true" : "false");
+      if (!route.location.empty())
+        json << ", \"location\": \"" << JsonEscaped(route.location) << '"';
+      if (!route.set_cookie.empty()) {
+        json << ", \"set_cookie\": \"" << JsonEscaped(route.set_cookie) << '"';
+      }
+      json << "}";
       separator = ", ";
     }
     json << "}";
     std::ofstream(directory() + "/routes.json", std::ios::trunc) << json.str();
     std::ofstream(directory() + "/log", std::ios::trunc).flush();
     std::ofstream(directory() + "/timeline", std::ios::trunc).flush();
+    std::ofstream(directory() + "/cookies", std::ios::trunc).flush();
   }
 
   // The request targets (path and query) received since SetRoutes.
@@ -145,6 +184,24 @@ class PriceServicesDouble {
       if (event.what == what && event.target.rfind(prefix, 0) == 0) return event.seconds;
     }
     return -1;
+  }
+
+  // "<target> <cookie>" for each request since SetRoutes that carried a
+  // Cookie header.
+  std::vector<std::string> CookiesSent() const {
+    std::ifstream log(directory() + "/cookies");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(log, line);) lines.push_back(line);
+    return lines;
+  }
+
+  // The double's second port, where connections are taken and nothing is
+  // ever said: a TLS handshake there stalls.
+  int StallPort() const {
+    std::ifstream file(directory() + "/stall_port");
+    int port = 0;
+    file >> port;
+    return port;
   }
 
   // The most requests the double has ever been handling at one time.

@@ -127,6 +127,8 @@ inline std::string RefusedConnectionReason(int port) {
 inline std::string UnknownAuthorityReason() {
   return "SSL certificate problem: unable to get local issuer certificate";
 }
+// The client's own words for a server that never answers the handshake.
+inline std::string StalledHandshakeReason() { return "TLS handshake not done within 10 seconds"; }
 
 }  // namespace vy::test_support
 

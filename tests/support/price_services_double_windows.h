@@ -65,6 +65,10 @@ inline std::string RefusedConnectionReason(int /*port*/) {
 inline std::string UnknownAuthorityReason() {
   return platform::SystemMessage(static_cast<DWORD>(CERT_E_UNTRUSTEDROOT));
 }
+// The client's own words for a server that never answers the handshake.
+// Wine tells of a connection only once its handshake is done, so there
+// only the limit on setting up the whole connection can show.
+inline std::string StalledHandshakeReason() { return "no connection set up within 30 seconds"; }
 
 }  // namespace vy::test_support
 
