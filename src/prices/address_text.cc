@@ -1,5 +1,7 @@
 #include "prices/address_text.h"
 
+#include "base/quote.h"
+
 namespace vy::prices {
 namespace {
 
@@ -9,6 +11,22 @@ bool IsUnreserved(unsigned char byte) {
 }
 
 }  // namespace
+
+std::string ServerOf(std::string_view address) {
+  const size_t authority = address.find("://");
+  if (authority == std::string_view::npos) return std::string(address);
+  return std::string(address.substr(0, address.find_first_of("/?#", authority + 3)));
+}
+
+bool IsHttpsAddress(std::string_view address) {
+  constexpr std::string_view kScheme = "https://";
+  if (address.size() < kScheme.size()) return false;
+  for (size_t i = 0; i < kScheme.size(); ++i) {
+    const char c = address[i];
+    if ((c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) != kScheme[i]) return false;
+  }
+  return true;
+}
 
 std::string PercentEncode(std::string_view text) {
   static constexpr char kHexDigits[] = "0123456789ABCDEF";
@@ -73,7 +91,9 @@ std::string RedirectTarget(std::string_view address, std::string_view location) 
 }
 
 std::string FailureText(std::string_view verb, std::string_view address, std::string_view reason) {
-  return std::string(verb) + " \"" + MaskApiKey(address) + "\": " + std::string(reason);
+  // A redirect's target is the server's text, and so may be the reason.
+  return WithVisibleControls(std::string(verb) + " \"" + MaskApiKey(address) +
+                             "\": " + std::string(reason));
 }
 
 }  // namespace vy::prices

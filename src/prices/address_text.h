@@ -16,7 +16,8 @@ std::string PercentEncode(std::string_view text);
 std::string MaskApiKey(std::string_view address);
 
 // A failed request as the user reads it: `<verb> "<address>": <reason>`,
-// the address masked as above.
+// the address masked as above, and any control character in it made
+// visible (see WithVisibleControls in base/quote.h).
 std::string FailureText(std::string_view verb, std::string_view address, std::string_view reason);
 
 // Where a redirect's Location header points, sent in answer to `address`:
@@ -24,6 +25,13 @@ std::string FailureText(std::string_view verb, std::string_view address, std::st
 // against `address`, from its host when it begins with "/" and from the
 // last "/" of its path otherwise.
 std::string RedirectTarget(std::string_view address, std::string_view location);
+
+// The scheme, host and port of an absolute address: what a connection is
+// made to. An address without a scheme is its own server.
+std::string ServerOf(std::string_view address);
+
+// Whether an absolute address's scheme is "https", in any letter case.
+bool IsHttpsAddress(std::string_view address);
 
 // Why `address` cannot be handed to the HTTPS library, or "" when it can:
 // control bytes and spaces are refused here, before the library could

@@ -70,6 +70,26 @@ TEST(RedirectTargetTest, TakesTheLocationAgainstTheAddressItAnswered) {
   }
 }
 
+TEST(ServerOfTest, KeepsSchemeHostAndPortAndTellsHttpsInAnyCase) {
+  const struct {
+    std::string address;
+    std::string server;
+    bool https;
+  } cases[] = {
+      {"https://a.example:8443/v3/latest?q=1", "https://a.example:8443", true},
+      {"HTTPS://a.example?q=/x", "HTTPS://a.example", true},
+      {"https://a.example#f", "https://a.example", true},
+      {"http://a.example/x", "http://a.example", false},
+      {"ftp://a.example/x", "ftp://a.example", false},
+      {"httpsx://a.example", "httpsx://a.example", false},
+      {"/relative", "/relative", false},
+  };
+  for (const auto& row : cases) {
+    EXPECT_EQ(ServerOf(row.address), row.server) << row.address;
+    EXPECT_EQ(IsHttpsAddress(row.address), row.https) << row.address;
+  }
+}
+
 TEST(AddressFaultTest, RefusesControlBytesAndSpaces) {
   EXPECT_EQ(AddressFault("https://h/p?q=%20"), "");
   EXPECT_EQ(AddressFault("https://h/p\x7F"), "invalid control character in address");

@@ -1,6 +1,6 @@
-// The client against a server that speaks HTTP/2, as the real services do:
-// nginx over TLS, every answer after a delay so that all requests are in
-// flight together.
+// The client against a server that speaks HTTP/2, as the real services do,
+// and one that speaks only HTTP/1.1: nginx over TLS, every answer after a
+// delay so that all requests are in flight together.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -20,12 +20,19 @@ using namespace test_support;
 constexpr char kNginx[] = "/usr/sbin/nginx";
 constexpr char kEchoModule[] = "/usr/lib/nginx/modules/ngx_http_echo_module.so";
 
+// How the server speaks.
+struct Protocol {
+  bool http2 = true;
+  int most_streams = 1000;  // at once on one HTTP/2 connection
+};
+
 // nginx on a free loopback port, showing the test double's certificate,
 // logging for each request the connection that carried it, its protocol
 // and the headers a client might add of its own.
 class Http2Server {
  public:
-  explicit Http2Server(const std::string& directory) : directory_(directory) {
+  explicit Http2Server(const std::string& directory, Protocol protocol = Protocol())
+      : directory_(directory) {
     port_ = ClosedPort();
     std::ofstream(directory_ + "/nginx.conf")
         << "load_module " << kEchoModule << ";\n"
@@ -37,14 +44,15 @@ class Http2Server {
            "[$http_user_agent] [$http_authorization]';\n"
         << "  access_log " << LogFile() << " requests;\n"
         << "  client_body_temp_path " << directory_ << ";\n"
-        << "  http2_max_concurrent_streams 1000;\n"
+        << "  http2_max_concurrent_streams " << protocol.most_streams << ";\n"
         << "  server {\n"
-        << "    listen 127.0.0.1:" << port_ << " ssl http2;\n"
+        << "    listen 127.0.0.1:" << port_ << " ssl" << (protocol.http2 ? " http2" : "") << ";\n"
         << "    ssl_certificate " << directory_ << "/server.pem;\n"
         << "    ssl_certificate_key " << directory_ << "/server.key;\n"
         << "    location /coin/ { echo_sleep 0.3; echo '{\"ask\":1}'; }\n"
         << "  }\n"
         << "}\n";
+    std::ofstream(LogFile(), std::ios::trunc).flush();
     process_ =
         SpawnUntilListening({kNginx, "-c", directory_ + "/nginx.conf", "-p", directory_}, port_);
   }
@@ -67,18 +75,13 @@ class Http2Server {
   ChildProcess process_;
 };
 
-TEST(Http2Test, ManyRequestsShareOneConnectionAndCarryNothingOfOurOwn) {
-  if (access(kNginx, X_OK) != 0 || access(kEchoModule, R_OK) != 0) {
-    GTEST_SKIP() << "nginx with its echo module is not installed (tools/setup.sh installs it)";
-  }
-  PriceServicesDouble& double_with_certificates = SharedDouble();
-  Http2Server server(double_with_certificates.directory());
-  ASSERT_TRUE(server.running());
+bool NginxIsThere() { return access(kNginx, X_OK) == 0 && access(kEchoModule, R_OK) == 0; }
 
-  constexpr int kRequests = 150;
+// Asks `server` for `requests` coins at once and expects every answer.
+void AskForCoins(const Http2Server& server, int requests) {
   HttpsClient client;
   int answered = 0;
-  for (int i = 0; i < kRequests; ++i) {
+  for (int i = 0; i < requests; ++i) {
     client.Get(server.BaseUrl() + "/coin/" + std::to_string(i),
                [&](const Error& failure, const HttpsAnswer& answer) {
                  EXPECT_TRUE(failure.ok()) << failure.text();
@@ -88,17 +91,54 @@ TEST(Http2Test, ManyRequestsShareOneConnectionAndCarryNothingOfOurOwn) {
                });
   }
   client.Run();
-  EXPECT_EQ(answered, kRequests);
+  EXPECT_EQ(answered, requests);
+}
 
+// The connections that carried the server's requests, each of which must
+// have come as `protocol` with nothing of the client's own.
+std::set<std::string> ConnectionsUsed(const Http2Server& server, size_t requests,
+                                      const std::string& protocol) {
   const std::vector<std::string> lines = server.LogLines();
-  ASSERT_EQ(lines.size(), static_cast<size_t>(kRequests));
+  EXPECT_EQ(lines.size(), requests);
   std::set<std::string> connections;
   for (const std::string& line : lines) {
     const std::string connection = line.substr(0, line.find(' '));
     connections.insert(connection);
-    EXPECT_EQ(line.substr(connection.size()), " HTTP/2.0 [-] [-] [-]");
+    EXPECT_EQ(line.substr(connection.size()), " " + protocol + " [-] [-] [-]");
   }
-  EXPECT_EQ(connections.size(), 1u) << "requests waited for one connection to multiplex on";
+  return connections;
+}
+
+TEST(Http2Test, ManyRequestsShareOneConnectionAndCarryNothingOfOurOwn) {
+  if (!NginxIsThere()) {
+    GTEST_SKIP() << "nginx with its echo module is not installed (tools/setup.sh installs it)";
+  }
+  // More requests than the server takes at once on one connection: those
+  // past its limit wait for a stream rather than open another.
+  const struct {
+    int most_streams;
+    int requests;
+  } cases[] = {{1000, 150}, {128, 400}};
+  for (const auto& row : cases) {
+    SCOPED_TRACE(std::to_string(row.requests) + " requests, " + std::to_string(row.most_streams) +
+                 " streams");
+    Http2Server server(SharedDouble().directory(), Protocol{true, row.most_streams});
+    ASSERT_TRUE(server.running());
+    AskForCoins(server, row.requests);
+    EXPECT_EQ(ConnectionsUsed(server, row.requests, "HTTP/2.0").size(), 1u)
+        << "requests waited for one connection to multiplex on";
+  }
+}
+
+TEST(Http2Test, AServerOfOneRequestAtATimeGetsAFewConnectionsAndNoMore) {
+  if (!NginxIsThere()) {
+    GTEST_SKIP() << "nginx with its echo module is not installed (tools/setup.sh installs it)";
+  }
+  Http2Server server(SharedDouble().directory(), Protocol{false, 128});
+  ASSERT_TRUE(server.running());
+  constexpr int kRequests = 40;
+  AskForCoins(server, kRequests);
+  EXPECT_LE(ConnectionsUsed(server, kRequests, "HTTP/1.1").size(), kMostHopsPerPlainServer);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "prices/https_client.h"
 
+#include <algorithm>
+#include <chrono>
 #include <deque>
 #include <map>
 #include <string_view>
@@ -13,6 +15,10 @@ namespace {
 
 // Redirects followed in a row; the one after fails the request.
 constexpr int kMaximumRedirects = 9;
+
+std::string Seconds(std::chrono::seconds limit) {
+  return std::to_string(limit.count()) + " seconds";
+}
 
 bool IsRedirectStatus(long status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -29,6 +35,25 @@ struct Request {
   // Set once the headers of the answer (not a redirect) are taken.
   bool answered = false;
   long status = 0;
+  // Whether the transport has had a hop of this request, and whether it
+  // carries one now.
+  bool started = false;
+  bool hop_under_way = false;
+};
+
+// What the client knows of one server (scheme, host and port) for as long
+// as it lives, and the hops that wait for room there.
+struct Server {
+  enum class Kind { kUnknown, kMultiplexing, kPlain };
+  Kind kind = Kind::kUnknown;
+  size_t hops_under_way = 0;
+  // Requests whose next hop goes to this server, in the order they came.
+  std::deque<RequestId> waiting;
+
+  // How many hops it may have under way at once.
+  size_t Room() const {
+    return kind == Kind::kPlain ? kMostHopsPerPlainServer : kMostHopsPerMultiplexingServer;
+  }
 };
 
 }  // namespace
@@ -43,27 +68,40 @@ class HttpsClient::Requests final : public HopListener {
   void Pause() { paused_ = true; }
   void Stop() { stopped_ = true; }
 
-  bool OnHeaders(RequestId id, long status, const std::string& location) override;
+  bool OnHeaders(RequestId id, const HopHeaders& headers) override;
   void OnEnd(RequestId id, HopEnd end) override;
 
  private:
-  void Start(std::unique_ptr<Request> request);
+  bool Interrupted() const { return stopped_ || paused_; }
+  // How many hops the requests queued for this run may have under way at
+  // once, at most.
+  size_t HopsAtOnce(const std::vector<std::unique_ptr<Request>>& queued) const;
+  // Takes the request into the run: its first hop waits for room at its
+  // server.
+  void TakeIn(std::unique_ptr<Request> request);
+  // Starts the waiting hops that their servers have room for.
+  void StartWhatFits();
+  void StartHop(Request& request);
+  // The transport no longer carries the request's hop.
+  void HopEnded(Request& request);
   // Sends the request's next hop to where its last one was redirected, or
-  // fails it when that would be one redirect too many.
+  // fails it when that would be one redirect too many, or leave HTTPS.
   void FollowRedirect(RequestId id);
   // Calls the request back with what its last hop came to.
   void Finish(RequestId id, HopEnd end);
   void Fail(RequestId id, std::string_view verb, std::string address, std::string_view reason);
-  // The request, no longer under way, for its callback.
+  // The request, no longer in the run, for its callback.
   std::unique_ptr<Request> TakeOut(RequestId id);
   void DropAll();
 
   const std::unique_ptr<HttpsTransport> transport_;
   RequestId next_id_ = 0;
   std::vector<std::unique_ptr<Request>> queued_;
-  // Every request started and not yet called back.
-  std::map<RequestId, std::unique_ptr<Request>> under_way_;
-  // Requests redirected whose next hop has yet to start.
+  // Every request a run took in and has not yet called back: its hop under
+  // way, between hops, or waiting for room at its server.
+  std::map<RequestId, std::unique_ptr<Request>> in_run_;
+  std::map<std::string, Server> servers_;
+  // Requests redirected whose next hop has yet to be placed.
   std::deque<RequestId> redirected_;
   // Ends reported after a Pause(), for the next Run() to call back.
   std::deque<std::pair<RequestId, HopEnd>> ended_while_paused_;
@@ -100,11 +138,11 @@ void HttpsClient::Requests::Run() {
   stopped_ = false;
   paused_ = false;
   std::string open_failure;
-  if (!queued_.empty()) open_failure = transport_->Open(queued_.size());
+  if (!queued_.empty()) open_failure = transport_->Open(HopsAtOnce(queued_));
   std::vector<std::unique_ptr<Request>> queued = std::move(queued_);
   queued_.clear();
   for (auto& request : queued) {
-    if (stopped_ || paused_) {
+    if (Interrupted()) {
       // A callback below ended this run early; what it did not reach waits
       // for the next one, or is dropped with the rest.
       queued_.push_back(std::move(request));
@@ -116,53 +154,98 @@ void HttpsClient::Requests::Run() {
       request->done(Error::Failure(FailureText("Get", request->address, open_failure)),
                     HttpsAnswer{});
     } else {
-      Start(std::move(request));
+      TakeIn(std::move(request));
     }
   }
-  while (!stopped_ && !paused_ && !under_way_.empty()) {
+  while (!Interrupted()) {
     // What came before the last pause comes first, as it would have then.
     if (!ended_while_paused_.empty()) {
       auto [id, end] = std::move(ended_while_paused_.front());
       ended_while_paused_.pop_front();
       Finish(id, std::move(end));
-    } else if (!redirected_.empty()) {
+      continue;
+    }
+    if (!redirected_.empty()) {
       const RequestId id = redirected_.front();
       redirected_.pop_front();
       FollowRedirect(id);
-    } else {
-      transport_->Wait(this);
+      continue;
     }
+    StartWhatFits();
+    if (Interrupted() || in_run_.empty()) break;
+    transport_->Wait(this);
   }
   if (stopped_) DropAll();
   if (!paused_) transport_->EndBatch();
 }
 
-void HttpsClient::Requests::Start(std::unique_ptr<Request> request) {
-  const RequestId id = request->id;
-  std::string address = request->address;
-  under_way_[id] = std::move(request);
-  transport_->Start(id, std::move(address), this);
+size_t HttpsClient::Requests::HopsAtOnce(
+    const std::vector<std::unique_ptr<Request>>& queued) const {
+  std::map<std::string, size_t> per_server;
+  for (const auto& request : queued) ++per_server[ServerOf(request->address)];
+  size_t hops = 0;
+  for (const auto& [name, count] : per_server) {
+    const auto known = servers_.find(name);
+    hops += std::min(
+        count, known != servers_.end() ? known->second.Room() : kMostHopsPerMultiplexingServer);
+  }
+  return hops;
 }
 
-bool HttpsClient::Requests::OnHeaders(RequestId id, long status, const std::string& location) {
-  auto found = under_way_.find(id);
-  if (found == under_way_.end()) return false;
+void HttpsClient::Requests::TakeIn(std::unique_ptr<Request> request) {
+  const RequestId id = request->id;
+  servers_[ServerOf(request->address)].waiting.push_back(id);
+  in_run_[id] = std::move(request);
+}
+
+void HttpsClient::Requests::StartWhatFits() {
+  for (auto& [name, server] : servers_) {
+    while (!server.waiting.empty() && server.hops_under_way < server.Room() && !Interrupted()) {
+      const RequestId id = server.waiting.front();
+      server.waiting.pop_front();
+      StartHop(*in_run_.at(id));
+    }
+  }
+}
+
+void HttpsClient::Requests::StartHop(Request& request) {
+  request.started = true;
+  request.hop_under_way = true;
+  ++servers_[ServerOf(request.address)].hops_under_way;
+  // The transport may report the hop ended before this returns.
+  transport_->Start(request.id, request.address, this);
+}
+
+void HttpsClient::Requests::HopEnded(Request& request) {
+  if (!request.hop_under_way) return;
+  request.hop_under_way = false;
+  --servers_[ServerOf(request.address)].hops_under_way;
+}
+
+bool HttpsClient::Requests::OnHeaders(RequestId id, const HopHeaders& headers) {
+  auto found = in_run_.find(id);
+  if (found == in_run_.end()) return false;
   Request& request = *found->second;
-  if (IsRedirectStatus(status) && !location.empty()) {
+  servers_[ServerOf(request.address)].kind =
+      headers.multiplexed ? Server::Kind::kMultiplexing : Server::Kind::kPlain;
+  if (IsRedirectStatus(headers.status) && !headers.location.empty()) {
     // Followed once the transport is done reporting, so that this hop has
     // ended before the next one starts.
-    request.location = location;
+    HopEnded(request);
+    request.location = headers.location;
     redirected_.push_back(id);
     return false;
   }
   request.answered = true;
-  request.status = status;
+  request.status = headers.status;
   return true;
 }
 
 void HttpsClient::Requests::OnEnd(RequestId id, HopEnd end) {
   // After a Stop() every request under way is dropped as it is.
-  if (stopped_ || under_way_.count(id) == 0) return;
+  auto found = in_run_.find(id);
+  if (stopped_ || found == in_run_.end()) return;
+  HopEnded(*found->second);
   if (paused_) {
     ended_while_paused_.emplace_back(id, std::move(end));
     return;
@@ -171,20 +254,41 @@ void HttpsClient::Requests::OnEnd(RequestId id, HopEnd end) {
 }
 
 void HttpsClient::Requests::FollowRedirect(RequestId id) {
-  Request& request = *under_way_.at(id);
+  Request& request = *in_run_.at(id);
   std::string target = RedirectTarget(request.address, request.location);
   if (request.redirects == kMaximumRedirects) {
     transport_->End(id);
     return Fail(id, "Get", target, "stopped after 10 redirects");
   }
+  // The address may carry the access token, which must never travel in
+  // clear text; nor may an answer from an unchecked server count.
+  if (!IsHttpsAddress(target)) {
+    transport_->End(id);
+    return Fail(id, "Get", target, "refused a redirect to an address that is not https");
+  }
   ++request.redirects;
-  request.address = target;
+  request.address = std::move(target);
   request.location.clear();
-  transport_->Start(id, std::move(target), this);
+  // Ahead of the hops that have not yet had one.
+  servers_[ServerOf(request.address)].waiting.push_front(id);
 }
 
 void HttpsClient::Requests::Finish(RequestId id, HopEnd end) {
-  Request& request = *under_way_.at(id);
+  Request& request = *in_run_.at(id);
+  if (end.body_too_large) {
+    return Fail(id, "Get", request.address,
+                "the answer is larger than " + std::to_string(kMostBodyBytes) + " bytes");
+  }
+  switch (end.passed_limit) {
+    case HopEnd::PassedLimit::kConnectionSetup:
+      return Fail(id, "Get", request.address,
+                  "no connection set up within " + Seconds(kConnectionSetupLimit));
+    case HopEnd::PassedLimit::kHandshake:
+      return Fail(id, "Get", request.address,
+                  "TLS handshake not done within " + Seconds(kHandshakeLimit));
+    case HopEnd::PassedLimit::kNone:
+      break;
+  }
   if (!request.answered) {
     std::string address =
         end.rewritten_address.empty() ? request.address : std::move(end.rewritten_address);
@@ -203,15 +307,22 @@ void HttpsClient::Requests::Fail(RequestId id, std::string_view verb, std::strin
 }
 
 std::unique_ptr<Request> HttpsClient::Requests::TakeOut(RequestId id) {
-  auto found = under_way_.find(id);
+  auto found = in_run_.find(id);
   std::unique_ptr<Request> request = std::move(found->second);
-  under_way_.erase(found);
+  in_run_.erase(found);
   return request;
 }
 
 void HttpsClient::Requests::DropAll() {
-  for (const auto& [id, request] : under_way_) transport_->End(id);
-  under_way_.clear();
+  // Those between hops may have something parked there to end as well.
+  for (const auto& [id, request] : in_run_) {
+    if (request->started) transport_->End(id);
+  }
+  in_run_.clear();
+  for (auto& [name, server] : servers_) {
+    server.waiting.clear();
+    server.hops_under_way = 0;
+  }
   redirected_.clear();
   ended_while_paused_.clear();
   queued_.clear();

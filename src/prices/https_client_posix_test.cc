@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "tests/support/price_services_double.h"
 
@@ -104,6 +108,47 @@ TEST(HttpsClientTest, GoesThroughTheProxyTheEnvironmentNamesUnlessTheHostIsExemp
     EXPECT_EQ(tunnels - tunnels_before, row.tunnels);
     tunnels_before = tunnels;
   }
+}
+
+// What `ss` shows of the established connections to loopback `port`, with
+// their timers; "" where ss cannot be run.
+std::string ConnectionsTo(int port) {
+  const std::string command =
+      "ss -Htno state established '( dport = :" + std::to_string(port) + " )' 2>/dev/null";
+  std::string output;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    while (size_t count = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, count);
+    pclose(pipe);
+  }
+  return output;
+}
+
+TEST(HttpsClientTest, HasTheSystemProbeAConnectionWhileItWaitsForTheAnswer) {
+  if (std::system("command -v ss >/dev/null") != 0) {
+    GTEST_SKIP() << "ss is not installed (iproute2; tools/setup.sh installs it)";
+  }
+  test_support::PriceServicesDouble& services = test_support::SharedDouble();
+  services.SetRoutes({{"/slow", test_support::Route::Answer("slow").AfterDelay(2000)}});
+  std::atomic<bool> answered{false};
+  std::string seen;
+  std::thread watcher([&] {
+    while (!answered && seen.find("timer:(keepalive") == std::string::npos) {
+      seen = ConnectionsTo(services.port());
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  HttpsClient client;
+  std::string body;
+  client.Get(services.BaseUrl() + "/slow", [&](const Error& failure, const HttpsAnswer& answer) {
+    body = failure.ok() ? answer.body : failure.text();
+    answered = true;
+  });
+  client.Run();
+  answered = true;
+  watcher.join();
+  EXPECT_EQ(body, "slow");
+  EXPECT_NE(seen.find("timer:(keepalive"), std::string::npos) << seen;
 }
 
 }  // namespace

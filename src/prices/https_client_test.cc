@@ -25,6 +25,9 @@ struct FakeHop {
   std::string rewritten_address;
   bool fails_to_start = false;  // fails inside Start()
   bool hangs = false;           // never ends on its own
+  bool multiplexed = false;     // over a connection that carries many at once
+  bool too_large = false;       // a body past the size limit, not read on
+  HopEnd::PassedLimit passed_limit = HopEnd::PassedLimit::kNone;
 
   static FakeHop Answer(long status, std::string body, std::string failure = "") {
     FakeHop hop;
@@ -63,16 +66,35 @@ struct FakeHop {
     hop.hangs = true;
     return hop;
   }
+  FakeHop Multiplexed() const {
+    FakeHop hop = *this;
+    hop.multiplexed = true;
+    return hop;
+  }
+  FakeHop TooLarge() const {
+    FakeHop hop = *this;
+    hop.too_large = true;
+    return hop;
+  }
+  FakeHop Passing(HopEnd::PassedLimit limit) const {
+    FakeHop hop = *this;
+    hop.passed_limit = limit;
+    return hop;
+  }
 };
 
 // A transport that answers each hop from a table by its address, and logs
 // what the client asks of it. Every hop under way that does not hang ends
-// at the next Wait(), as libcurl reports every transfer done in one turn.
+// at the next Wait(), as libcurl reports every transfer done in one turn;
+// `ended_per_wait` (when given) gets how many did at each.
 class FakeTransport final : public HttpsTransport {
  public:
   FakeTransport(std::map<std::string, FakeHop> hops, std::vector<std::string>* log,
-                std::string open_failure = "")
-      : hops_(std::move(hops)), log_(log), open_failure_(std::move(open_failure)) {}
+                std::string open_failure = "", std::vector<size_t>* ended_per_wait = nullptr)
+      : hops_(std::move(hops)),
+        log_(log),
+        open_failure_(std::move(open_failure)),
+        ended_per_wait_(ended_per_wait) {}
 
   std::string Open(size_t requests) override {
     log_->push_back("open " + std::to_string(requests));
@@ -98,14 +120,20 @@ class FakeTransport final : public HttpsTransport {
       ADD_FAILURE() << "the client waits for hops that never end";
       std::abort();
     }
+    if (ended_per_wait_ != nullptr) ended_per_wait_->push_back(ending.size());
     for (const auto& [request, address] : ending) {
       const FakeHop& hop = hops_.at(address);
-      if (hop.status != 0 && !listener->OnHeaders(request, hop.status, hop.location)) continue;
+      if (hop.status != 0 &&
+          !listener->OnHeaders(request, HopHeaders{hop.status, hop.location, hop.multiplexed})) {
+        continue;
+      }
       HopEnd end;
       end.failure = hop.failure;
       end.unusable_address = hop.unusable_address;
       end.rewritten_address = hop.rewritten_address;
-      if (hop.status != 0) end.body = hop.body;
+      end.body_too_large = hop.too_large;
+      end.passed_limit = hop.passed_limit;
+      if (hop.status != 0 && !hop.too_large) end.body = hop.body;
       listener->OnEnd(request, std::move(end));
     }
   }
@@ -119,6 +147,7 @@ class FakeTransport final : public HttpsTransport {
   std::map<std::string, FakeHop> hops_;
   std::vector<std::string>* log_;
   std::string open_failure_;
+  std::vector<size_t>* ended_per_wait_;
   std::vector<std::pair<RequestId, std::string>> under_way_;
 };
 
@@ -199,6 +228,64 @@ TEST(HttpsClientRedirectTest, FollowsOnlyRedirectStatusesThatNameATarget) {
   }
 }
 
+TEST(HttpsClientRedirectTest, RefusesARedirectOffHttpsAndSendsNothingThere) {
+  const struct {
+    std::string location;
+    std::string outcome;
+  } cases[] = {
+      {"http://h/b?apikey=s3cret",
+       "Get \"http://h/b?apikey=xxxxx\": refused a redirect to an address that is not https"},
+      {"HTTP://h/b", "Get \"HTTP://h/b\": refused a redirect to an address that is not https"},
+      {"ftp://h/b", "Get \"ftp://h/b\": refused a redirect to an address that is not https"},
+      {"HTTPS://h/b", "200 at b"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.location);
+    std::vector<std::string> log;
+    EXPECT_EQ(GetOnce({{"https://h/a?apikey=s3cret", FakeHop::Redirect(302, row.location)},
+                       {"HTTPS://h/b", FakeHop::Answer(200, "at b")}},
+                      "https://h/a?apikey=s3cret", &log),
+              row.outcome);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "start " + row.location),
+              row.location.starts_with("HTTPS") ? 1 : 0);
+  }
+}
+
+TEST(HttpsClientTest, GivesEachServerOnlyTheHopsItsConnectionsCarryAtOnce) {
+  // Before the first answer, as many as one multiplexing connection takes;
+  // then that many again where the answers say the server multiplexes,
+  // and a few at a time where they say it does not.
+  std::vector<size_t> six_at_a_time = {100};
+  six_at_a_time.insert(six_at_a_time.end(), 25, 6);
+  const struct {
+    bool multiplexed;
+    std::vector<size_t> ended_per_wait;
+  } cases[] = {
+      {true, {100, 100, 50}},
+      {false, six_at_a_time},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.multiplexed ? "multiplexed" : "one at a time");
+    std::map<std::string, FakeHop> hops;
+    for (int i = 0; i < 250; ++i) {
+      FakeHop hop = FakeHop::Answer(200, "ok");
+      hops["https://h/" + std::to_string(i)] = row.multiplexed ? hop.Multiplexed() : hop;
+    }
+    std::vector<std::string> log;
+    std::vector<size_t> ended_per_wait;
+    HttpsClient client(std::make_unique<FakeTransport>(hops, &log, "", &ended_per_wait));
+    int answered = 0;
+    for (int i = 0; i < 250; ++i) {
+      client.Get("https://h/" + std::to_string(i),
+                 [&](const Error& failure, const HttpsAnswer&) { answered += failure.ok(); });
+    }
+    client.Run();
+    EXPECT_EQ(answered, 250);
+    EXPECT_EQ(ended_per_wait, row.ended_per_wait);
+    EXPECT_EQ(log.front(), "open 100");
+  }
+}
+
 TEST(HttpsClientTest, NamesTheLastAddressInAFailureAndTellsABrokenBodyFromNoAnswer) {
   const struct {
     FakeHop last_hop;
@@ -212,6 +299,12 @@ TEST(HttpsClientTest, NamesTheLastAddressInAFailureAndTellsABrokenBodyFromNoAnsw
       {FakeHop::NoAnswer("").FailingToStart(), "Get \"https://h/b?apikey=xxxxx\": cannot start"},
       {FakeHop::Answer(200, "{\"ask\"", "cut short"), "200 {\"ask\" / cut short"},
       {FakeHop::Answer(500, "oops"), "500 oops"},
+      {FakeHop::Answer(200, "").TooLarge(),
+       "Get \"https://h/b?apikey=xxxxx\": the answer is larger than 1048576 bytes"},
+      {FakeHop::NoAnswer("").Passing(HopEnd::PassedLimit::kConnectionSetup),
+       "Get \"https://h/b?apikey=xxxxx\": no connection set up within 30 seconds"},
+      {FakeHop::NoAnswer("").Passing(HopEnd::PassedLimit::kHandshake),
+       "Get \"https://h/b?apikey=xxxxx\": TLS handshake not done within 10 seconds"},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.outcome);
@@ -270,9 +363,9 @@ TEST(HttpsClientTest, PauseHoldsWhatEndsMeanwhileForTheNextRunAndStartsNothingMo
   client.Run();
   EXPECT_EQ(outcomes, (std::vector<std::string>{"Get \"https://h/a\": cannot start", "200 b",
                                                 "200 c", "200 d"}));
-  EXPECT_EQ(log, (std::vector<std::string>{"open 3", "start https://h/a", "open 2",
-                                           "start https://h/b", "start https://h/c", "open 1",
-                                           "start https://h/d", "end batch"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"open 3", "start https://h/a", "start https://h/b",
+                                           "start https://h/c", "open 1", "start https://h/d",
+                                           "end batch"}));
 }
 
 TEST(HttpsClientTest, StopEndsTheHopsUnderWayWithoutCallingThemBack) {
@@ -311,7 +404,7 @@ TEST(HttpsClientTest, RefusesAnAddressWithControlBytesOrSpaces) {
     std::string failure;
   } cases[] = {
       {"https://127.0.0.1:1/a\x01?apikey=s3cret",
-       "parse \"https://127.0.0.1:1/a\x01?apikey=xxxxx\": invalid control character in address"},
+       "parse \"https://127.0.0.1:1/a\\x01?apikey=xxxxx\": invalid control character in address"},
       {"https://127.0.0.1:1/a?apikey=s3\ncret&b=1",
        "parse \"https://127.0.0.1:1/a?apikey=xxxxx&b=1\": invalid control character in address"},
       {"https://127.0.0.1:1/a b", "parse \"https://127.0.0.1:1/a b\": invalid space in address"},
@@ -373,6 +466,91 @@ TEST(HttpsClientTest, PauseLeavesTheRequestsUnderWayForTheNextRun) {
   client.Run();
   EXPECT_EQ(bodies, (std::vector<std::string>{"fast", "fast", "slow"}));
   EXPECT_EQ(services.Requests().size(), 3u) << "nothing was sent twice";
+}
+
+// What each GET of `paths` on the double comes to, in the order asked.
+std::vector<std::string> GetFromTheDouble(const std::vector<std::string>& paths) {
+  const test_support::PriceServicesDouble& services = test_support::SharedDouble();
+  HttpsClient client;
+  std::vector<std::string> outcomes(paths.size());
+  for (size_t index = 0; index < paths.size(); ++index) {
+    client.Get(services.BaseUrl() + paths[index],
+               [&outcomes, index](const Error& failure, const HttpsAnswer& answer) {
+                 outcomes[index] = Outcome(failure, answer);
+               });
+  }
+  client.Run();
+  return outcomes;
+}
+
+TEST(HttpsClientTest, FailsAnAnswerLargerThanTheLimitWithoutReadingOn) {
+  test_support::PriceServicesDouble& services = test_support::SharedDouble();
+  using test_support::Route;
+  const std::string limit(kMostBodyBytes, 'x');
+  const std::string too_large = ": the answer is larger than 1048576 bytes";
+  services.SetRoutes({
+      {"/at-limit", Route::Answer(limit)},
+      {"/past-limit", Route::Answer(limit + "x")},
+      // 16 MiB once expanded, a few kilobytes as sent.
+      {"/expands-past-limit",
+       Route::Answer(std::string(1024, ' ')).Repeated(16 << 10).Compressed()},
+      {"/endless", Route::Answer(R"({"ask":1})").Endless()},
+  });
+  std::vector<std::string> outcomes =
+      GetFromTheDouble({"/at-limit", "/past-limit", "/expands-past-limit", "/endless"});
+  // A whole megabyte would say little in a failure.
+  if (outcomes[0] == "200 " + limit) outcomes[0] = "200 and the whole body";
+  EXPECT_EQ(outcomes, (std::vector<std::string>{
+                          "200 and the whole body",
+                          "Get \"" + services.BaseUrl() + "/past-limit\"" + too_large,
+                          "Get \"" + services.BaseUrl() + "/expands-past-limit\"" + too_large,
+                          "Get \"" + services.BaseUrl() + "/endless\"" + too_large,
+                      }));
+}
+
+TEST(HttpsClientTest, SendsNothingToWhereARedirectOffHttpsPoints) {
+  test_support::PriceServicesDouble& services = test_support::SharedDouble();
+  // Were anything sent there, the failure would be the refused connection.
+  const std::string plain = "http://127.0.0.1:" + std::to_string(test_support::ClosedPort());
+  services.SetRoutes({{"/a", test_support::Route::RedirectTo(plain + "/b?apikey=s3cret")}});
+  EXPECT_EQ(GetFromTheDouble({"/a?apikey=s3cret"}),
+            std::vector<std::string>{"Get \"" + plain +
+                                     "/b?apikey=xxxxx\": refused a redirect to an address that "
+                                     "is not https"});
+  EXPECT_EQ(services.Requests(), std::vector<std::string>{"/a?apikey=s3cret"});
+}
+
+TEST(HttpsClientTest, KeepsNoCookieFromOneAnswerForTheNextRequest) {
+  test_support::PriceServicesDouble& services = test_support::SharedDouble();
+  services.SetRoutes({
+      {"/set", test_support::Route::RedirectTo("/check").SettingCookie("a=1; Path=/")},
+      {"/check", test_support::Route::Answer("fine").SettingCookie("b=2; Path=/")},
+  });
+  EXPECT_EQ(GetFromTheDouble({"/set", "/check"}),
+            (std::vector<std::string>{"200 fine", "200 fine"}));
+  EXPECT_EQ(GetFromTheDouble({"/check"}), std::vector<std::string>{"200 fine"});
+  EXPECT_EQ(services.Requests().size(), 4u);
+  EXPECT_EQ(services.CookiesSent(), std::vector<std::string>{});
+}
+
+TEST(HttpsClientTest, GivesUpAStalledHandshakeOfEachRequest) {
+  // Both requests to the same silent server: the second waits for the
+  // first's connection, and has a handshake of its own after.
+  const std::string silent =
+      "https://127.0.0.1:" + std::to_string(test_support::SharedDouble().StallPort());
+  HttpsClient client;
+  std::vector<std::string> failures(2);
+  for (size_t index : {0, 1}) {
+    client.Get(silent + "/" + std::to_string(index),
+               [&failures, index](const Error& failure, const HttpsAnswer&) {
+                 failures[index] = failure.text();
+               });
+  }
+  client.Run();
+  EXPECT_EQ(failures, (std::vector<std::string>{
+                          "Get \"" + silent + "/0\": " + test_support::StalledHandshakeReason(),
+                          "Get \"" + silent + "/1\": " + test_support::StalledHandshakeReason(),
+                      }));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #ifndef VY_PRICES_HTTPS_TRANSPORT_H_
 #define VY_PRICES_HTTPS_TRANSPORT_H_
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -12,6 +13,28 @@ namespace vy::prices {
 // address, then each redirect target in turn) goes out under this number.
 using RequestId = std::uint64_t;
 
+// The most of an answer's body that is read, counted after decompression.
+// The services' answers are well under a kilobyte; a body that grows past
+// this is a server sending what no price needs, and reading on would only
+// let it take the machine's memory.
+constexpr std::size_t kMostBodyBytes = std::size_t{1} << 20;
+
+// How many hops the client lets a server have under way at once. Where the
+// server's connection multiplexes (HTTP/2), as many as a client may open
+// before the server's settings say otherwise, which servers commonly allow:
+// so they all share one connection. Where it does not (HTTP/1.1), one at a
+// time on each of a few connections, as browsers do. Until a server's first
+// answer shows which it is, it may have the first number: a transport never
+// opens more than kMostHopsPerPlainServer connections to one server.
+constexpr std::size_t kMostHopsPerMultiplexingServer = 100;
+constexpr std::size_t kMostHopsPerPlainServer = 6;
+
+// Each hop's time to set up its connection (name, TCP, any proxy tunnel and
+// TLS), counted from when the client starts it; and, within that, its
+// TLS handshake's, counted from when the handshake begins.
+constexpr std::chrono::seconds kConnectionSetupLimit{30};
+constexpr std::chrono::seconds kHandshakeLimit{10};
+
 // How a hop ended.
 struct HopEnd {
   // "" when the answer came whole; otherwise the system's reason why the
@@ -19,11 +42,29 @@ struct HopEnd {
   std::string failure;
   // With `failure`: the system's stack could make nothing of the address.
   bool unusable_address = false;
+  // The body grew past kMostBodyBytes and was not read on; `failure` says
+  // nothing more and `body` is empty.
+  bool body_too_large = false;
+  // The hop took longer than one of the limits above allows; `failure`
+  // says nothing more.
+  enum class PassedLimit { kNone, kConnectionSetup, kHandshake };
+  PassedLimit passed_limit = PassedLimit::kNone;
   // The address as the stack rewrote it, where a failure should name that
   // one (libcurl makes the path canonical, for one); "" for the one given.
   std::string rewritten_address;
   // The body as far as it came, once the listener has taken the headers.
   std::string body;
+};
+
+// The headers of a hop's answer, as far as the client needs them.
+struct HopHeaders {
+  long status = 0;
+  // The Location header, "" when there is none, either absolute or
+  // relative to the hop's address.
+  std::string location;
+  // The answer came over a connection that carries many requests at once
+  // (HTTP/2), rather than one at a time (HTTP/1.1).
+  bool multiplexed = false;
 };
 
 // What a transport reports of its hops, on the thread that called Start()
@@ -32,11 +73,9 @@ class HopListener {
  public:
   virtual ~HopListener() = default;
 
-  // The answer's headers are in: its status and its Location header, ""
-  // when there is none, either absolute or relative to the hop's address.
-  // Returns whether the body is wanted; when not, the hop ends here and
-  // nothing more is reported of it.
-  virtual bool OnHeaders(RequestId request, long status, const std::string& location) = 0;
+  // The answer's headers are in. Returns whether the body is wanted; when
+  // not, the hop ends here and nothing more is reported of it.
+  virtual bool OnHeaders(RequestId request, const HopHeaders& headers) = 0;
 
   // The hop is over; said once of each hop that neither End() nor
   // OnHeaders() ended first.
@@ -45,18 +84,23 @@ class HopListener {
 
 // The system's own HTTPS stack, carrying for each request one hop at a time:
 // a plain GET of one address, which neither follows redirects nor adds a
-// header of its own, with the certificate, proxy, timeout and HTTP/2 rules
-// that prices/https_client.h lists. The client above it keeps the queue,
-// the redirect policy and the failure texts.
+// header or cookie of its own, with the certificate, proxy, timeout and
+// HTTP/2 rules that prices/https_client.h lists. It holds each hop to
+// kConnectionSetupLimit and kHandshakeLimit, reads no more of a body than
+// kMostBodyBytes, and asks the system to probe idle connections (TCP
+// keepalive), so that a server that vanished mid-answer ends the hop while
+// one that is there but silent may keep it waiting. The client above it
+// keeps the queue, how many hops each server gets at once, the redirect
+// policy and the failure texts.
 //
 // Not thread-safe: the client's thread makes every call.
 class HttpsTransport {
  public:
   virtual ~HttpsTransport() = default;
 
-  // Readies the stack for `requests` more requests, opening it on first
-  // use. Returns why it cannot be used, or "" when it can.
-  virtual std::string Open(std::size_t requests) = 0;
+  // Readies the stack for up to `hops` hops under way at once, opening it
+  // on first use. Returns why it cannot be used, or "" when it can.
+  virtual std::string Open(std::size_t hops) = 0;
 
   // Sends a GET of `address` as `request`'s next hop; the last one has
   // ended. A hop that cannot start is reported ended, perhaps before

@@ -7,38 +7,41 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
-#include <iterator>
 #include <map>
 #include <memory>
-#include <set>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform/heap_prefault.h"
+#include "prices/address_text.h"
 #include "prices/curl_library.h"
 
 namespace vy::prices {
 namespace {
 
-constexpr long kConnectTimeoutSeconds = 30;
 // libcurl does not always wake the loop when a transfer that waited for a
 // connection to multiplex on may start, so the loop looks again at least
 // this often; otherwise such transfers can sit idle for the whole wait.
+// It is also how soon a handshake past its limit is noticed.
 constexpr int kPollMilliseconds = 10;
-// The streams an HTTP/2 client may open before the server's settings say
-// how many it takes. libcurl parks the ones past it and restarts them only
-// one by one, as transfers end; so no more are released at first, and the
-// rest follow once the server has answered.
-constexpr size_t kStreamsBeforeSettings = 100;
 // Heap that loading the library and making a first connection take, and
-// what each request takes besides: measured with libcurl 7.88 as about
-// 0.7 MiB and 24 KiB, fragmentation included.
+// what each hop under way takes besides: measured with libcurl 7.88 as
+// about 0.7 MiB and 24 KiB, fragmentation included.
 constexpr size_t kLibraryHeapBytes = size_t{1} << 20;
-constexpr size_t kRequestHeapBytes = size_t{24} << 10;
-// Beyond this the pages fault in as they are used, as they would anyway.
-constexpr size_t kMostHeapToPrefault = size_t{64} << 20;
+constexpr size_t kHopHeapBytes = size_t{24} << 10;
+// A connection idle this long is probed, this often, and given up after
+// this many probes go unanswered: a server that vanished mid-answer (its
+// machine or the network gone, with nothing to say so) ends the wait after
+// about a minute, where a server that is there and only slow never does.
+constexpr int kKeepaliveIdleSeconds = 30;
+constexpr int kKeepaliveIntervalSeconds = 10;
+constexpr int kKeepaliveProbes = 3;
+
+using Clock = std::chrono::steady_clock;
 
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
@@ -48,12 +51,15 @@ bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
   });
 }
 
-// The scheme, host and port of an address: what a connection is made to.
-std::string ServerOf(const std::string& address) {
-  const size_t authority = address.find("://");
-  if (authority == std::string::npos) return address;
-  const size_t end = address.find_first_of("/?#", authority + 3);
-  return address.substr(0, end);
+// Turns on TCP keepalive for a new connection.
+void ProbeWhenIdle(curl_socket_t socket) {
+  const int on = 1;
+  (void)setsockopt(socket, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+  (void)setsockopt(socket, IPPROTO_TCP, TCP_KEEPIDLE, &kKeepaliveIdleSeconds,
+                   sizeof kKeepaliveIdleSeconds);
+  (void)setsockopt(socket, IPPROTO_TCP, TCP_KEEPINTVL, &kKeepaliveIntervalSeconds,
+                   sizeof kKeepaliveIntervalSeconds);
+  (void)setsockopt(socket, IPPROTO_TCP, TCP_KEEPCNT, &kKeepaliveProbes, sizeof kKeepaliveProbes);
 }
 
 // Holds back or lets go a connection's partial segments. libcurl writes
@@ -88,6 +94,12 @@ struct Transfer {
   // For a transfer held back for the first to its server: the connection
   // it was released to share, while it waits to be sent on it.
   curl_socket_t shared_connection = CURL_SOCKET_BAD;
+  // When the client started the hop, and when a TLS handshake for it
+  // began, if one did.
+  Clock::time_point hop_started;
+  std::optional<Clock::time_point> handshake_began;
+  // The body went past kMostBodyBytes, and reading it stopped there.
+  bool body_too_large = false;
 
   void BeginHop(std::string hop_address) {
     address = std::move(hop_address);
@@ -98,6 +110,9 @@ struct Transfer {
     connected = false;
     sockets.clear();
     shared_connection = CURL_SOCKET_BAD;
+    hop_started = Clock::now();
+    handshake_began.reset();
+    body_too_large = false;
   }
 
   static int OnConnected(void* user, char*, char*, int, int) {
@@ -107,11 +122,26 @@ struct Transfer {
 
   static int OnSocketOpened(void* user, curl_socket_t socket, curlsocktype) {
     static_cast<Transfer*>(user)->sockets.push_back(socket);
+    ProbeWhenIdle(socket);
     return CURL_SOCKOPT_OK;
   }
 
+  // Called as the TLS library is readied for a handshake, once the
+  // connection (and any proxy's tunnel) is up; a proxy's own TLS comes
+  // first, so the last call marks the server's handshake.
+  static CURLcode OnHandshakeBeginning(CURL*, void*, void* user) {
+    static_cast<Transfer*>(user)->handshake_began = Clock::now();
+    return CURLE_OK;
+  }
+
   static size_t OnBody(char* data, size_t size, size_t count, void* user) {
-    static_cast<Transfer*>(user)->body.append(data, size * count);
+    auto* transfer = static_cast<Transfer*>(user);
+    if (transfer->body.size() + size * count > kMostBodyBytes) {
+      // Less than was given makes libcurl end the transfer at once.
+      transfer->body_too_large = true;
+      return 0;
+    }
+    transfer->body.append(data, size * count);
     return size * count;
   }
 
@@ -139,27 +169,27 @@ class CurlTransport final : public HttpsTransport {
   ~CurlTransport() override;
 
   // Loads libcurl on first use, once the heap it will take is in memory.
-  std::string Open(size_t requests) override;
+  std::string Open(size_t hops) override;
   // Holds the hop back while the first transfer to its server has yet to
   // connect.
   void Start(RequestId request, std::string address, HopListener* listener) override;
   void Wait(HopListener* listener) override;
   void End(RequestId request) override;
   // A new batch sends its own first transfer to each server.
-  void EndBatch() override {
-    first_to_server_.clear();
-    awaiting_answer_.clear();
-  }
+  void EndBatch() override { first_to_server_.clear(); }
 
  private:
-  // Adds the transfer to the loop; null when it could not be started, in
-  // which case its end has been reported with the reason.
+  // Adds the transfer to the loop, with what is left of its time to set up
+  // a connection; null when it could not be started, in which case its end
+  // has been reported with the reason.
   Transfer* AddToLoop(std::unique_ptr<Transfer> transfer, HopListener* listener);
   // The options that stay the same from hop to hop.
   void SetOptions(Transfer* transfer);
   // Starts the transfers held back for a server once the first one to it
   // has a connection, or has ended; true if it started any.
   bool ReleaseHeldBack(HopListener* listener);
+  // Ends each hop whose TLS handshake has taken longer than it may.
+  void EndLongHandshakes(HopListener* listener);
   // Lets libcurl do what it can without waiting. The requests it writes on
   // a connection shared by released transfers leave together, as one
   // flight, once it is done.
@@ -171,8 +201,8 @@ class CurlTransport final : public HttpsTransport {
   void Free(Transfer* transfer);
   // Frees a transfer that is not in the loop.
   void Discard(Transfer* transfer);
-  // The transfer has left the loop: those held back for it, or for its
-  // server's first answer, need wait no more.
+  // The transfer has left the loop: those held back for it need wait no
+  // more.
   void Forget(const Transfer* transfer);
   // The loop itself broke down: every transfer still under way or held
   // back ends with `reason`.
@@ -186,9 +216,6 @@ class CurlTransport final : public HttpsTransport {
   // connection when the server multiplexes. The first is null once it ended.
   std::map<std::string, Transfer*> first_to_server_;
   std::map<std::string, std::vector<std::unique_ptr<Transfer>>> held_back_;
-  // Servers whose connection took as many streams as it may before its
-  // settings came, and which have yet to answer any.
-  std::set<std::string> awaiting_answer_;
   // Transfers out of the loop between a redirect and the request's next hop.
   std::map<RequestId, std::unique_ptr<Transfer>> between_hops_;
 };
@@ -202,10 +229,9 @@ CurlTransport::~CurlTransport() {
   if (multi_ != nullptr) library_->multi_cleanup(multi_);
 }
 
-std::string CurlTransport::Open(size_t requests) {
-  const size_t heap_bytes =
-      requests * kRequestHeapBytes + (library_ == nullptr ? kLibraryHeapBytes : 0);
-  (void)platform::PrefaultHeap(std::min(heap_bytes, kMostHeapToPrefault));
+std::string CurlTransport::Open(size_t hops) {
+  (void)platform::PrefaultHeap(hops * kHopHeapBytes +
+                               (library_ == nullptr ? kLibraryHeapBytes : 0));
   std::string load_failure;
   if (library_ == nullptr) library_ = LoadCurlLibrary(&load_failure);
   if (library_ == nullptr) return load_failure;
@@ -213,10 +239,13 @@ std::string CurlTransport::Open(size_t requests) {
     multi_ = library_->multi_init();
     if (multi_ == nullptr) return "cannot start the HTTPS client";
     library_->multi_setopt(multi_, CURLMOPT_PIPELINING, long{CURLPIPE_MULTIPLEX});
-    // A report may hold hundreds of lookups to one host: let them all
-    // share one HTTP/2 connection rather than cap it at curl's default of
-    // 100 streams and open more.
-    library_->multi_setopt(multi_, CURLMOPT_MAX_CONCURRENT_STREAMS, 1000L);
+    // The client gives a server no more hops at once than one HTTP/2
+    // connection carries, so libcurl never opens a second for want of
+    // streams; and where the server takes one request at a time per
+    // connection, libcurl opens no more than a few and queues the rest.
+    library_->multi_setopt(multi_, CURLMOPT_MAX_CONCURRENT_STREAMS,
+                           long{kMostHopsPerMultiplexingServer});
+    library_->multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, long{kMostHopsPerPlainServer});
   }
   return "";
 }
@@ -239,8 +268,7 @@ void CurlTransport::Start(RequestId request, std::string address, HopListener* l
   if (first == first_to_server_.end()) {
     Transfer* started = AddToLoop(std::move(transfer), listener);
     first_to_server_[server] = started;
-  } else if ((first->second != nullptr && !first->second->connected) ||
-             awaiting_answer_.contains(server)) {
+  } else if (first->second != nullptr && !first->second->connected) {
     held_back_[server].push_back(std::move(transfer));
   } else {
     AddToLoop(std::move(transfer), listener);
@@ -258,6 +286,17 @@ Transfer* CurlTransport::AddToLoop(std::unique_ptr<Transfer> transfer, HopListen
     }
     SetOptions(transfer.get());
   }
+  // Time spent held back for another's connection counts.
+  const auto setup_left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      kConnectionSetupLimit - (Clock::now() - transfer->hop_started));
+  if (setup_left.count() <= 0) {
+    Discard(transfer.get());
+    HopEnd end;
+    end.passed_limit = HopEnd::PassedLimit::kConnectionSetup;
+    listener->OnEnd(transfer->request, std::move(end));
+    return nullptr;
+  }
+  library_->easy_setopt(transfer->easy, CURLOPT_CONNECTTIMEOUT_MS, long{setup_left.count()});
   library_->easy_setopt(transfer->easy, CURLOPT_URL, transfer->address.c_str());
   if (CURLMcode code = library_->multi_add_handle(multi_, transfer->easy); code != CURLM_OK) {
     Discard(transfer.get());
@@ -278,7 +317,6 @@ void CurlTransport::SetOptions(Transfer* transfer) {
   set(CURLOPT_ERRORBUFFER, transfer->error_buffer);
   set(CURLOPT_NOSIGNAL, 1L);
   set(CURLOPT_PROTOCOLS_STR, "http,https");
-  set(CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
   set(CURLOPT_SSL_VERIFYPEER, 1L);
   set(CURLOPT_SSL_VERIFYHOST, 2L);
   // The proxy's own answer to CONNECT must not pass for the server's.
@@ -306,6 +344,10 @@ void CurlTransport::SetOptions(Transfer* transfer) {
   set(CURLOPT_PREREQDATA, user);
   set(CURLOPT_SOCKOPTFUNCTION, &Transfer::OnSocketOpened);
   set(CURLOPT_SOCKOPTDATA, user);
+  // A TLS library that cannot say when a handshake begins leaves the
+  // handshake to the limit on setting up the whole connection.
+  set(CURLOPT_SSL_CTX_FUNCTION, &Transfer::OnHandshakeBeginning);
+  set(CURLOPT_SSL_CTX_DATA, user);
   // A connection may close long after the transfer that opened it is
   // gone, so the closing is told to the transport.
   set(CURLOPT_CLOSESOCKETFUNCTION, &CurlTransport::OnSocketClosing);
@@ -327,6 +369,7 @@ void CurlTransport::Wait(HopListener* listener) {
       Report(found->get(), message->data.result, listener);
       reported = true;
     }
+    EndLongHandshakes(listener);
     if (running_.empty() && held_back_.empty()) return;
     // Transfers whose server's first connection is now up go out on this
     // turn of the loop, not after the next wait; each release shortens a
@@ -343,22 +386,12 @@ bool CurlTransport::ReleaseHeldBack(HopListener* listener) {
   bool released = false;
   for (auto server = held_back_.begin(); server != held_back_.end();) {
     const Transfer* first = first_to_server_[server->first];
-    if ((first != nullptr && !first->connected) || awaiting_answer_.contains(server->first)) {
+    if (first != nullptr && !first->connected) {
       ++server;
       continue;
     }
-    std::vector<std::unique_ptr<Transfer>> waiting;
-    auto& held = server->second;
-    const size_t streams_left = kStreamsBeforeSettings - 1;
-    if (first != nullptr && held.size() > streams_left) {
-      std::move(held.begin(), held.begin() + streams_left, std::back_inserter(waiting));
-      held.erase(held.begin(), held.begin() + streams_left);
-      awaiting_answer_.insert(server->first);
-      ++server;
-    } else {
-      waiting = std::move(held);
-      server = held_back_.erase(server);
-    }
+    std::vector<std::unique_ptr<Transfer>> waiting = std::move(server->second);
+    server = held_back_.erase(server);
     // The connection is known for certain only when the first one's handle
     // has a single socket open.
     const curl_socket_t connection =
@@ -370,6 +403,23 @@ bool CurlTransport::ReleaseHeldBack(HopListener* listener) {
     released = true;
   }
   return released;
+}
+
+void CurlTransport::EndLongHandshakes(HopListener* listener) {
+  const Clock::time_point now = Clock::now();
+  std::vector<RequestId> ended;
+  for (const auto& transfer : running_) {
+    if (!transfer->connected && transfer->handshake_began.has_value() &&
+        now - *transfer->handshake_began >= kHandshakeLimit) {
+      ended.push_back(transfer->request);
+    }
+  }
+  for (const RequestId request : ended) {
+    End(request);
+    HopEnd end;
+    end.passed_limit = HopEnd::PassedLimit::kHandshake;
+    listener->OnEnd(request, std::move(end));
+  }
 }
 
 CURLMcode CurlTransport::Perform() {
@@ -411,18 +461,27 @@ void CurlTransport::Report(Transfer* finished, CURLcode code, HopListener* liste
         transfer->error_buffer[0] != '\0' ? transfer->error_buffer : library_->easy_strerror(code);
   }
   if (code == CURLE_OK || transfer->headers_complete) {
-    long status = 0;
-    library_->easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    HopHeaders headers;
+    library_->easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &headers.status);
     // libcurl works out where a redirect points only for a transfer that
     // completed; a redirect whose body broke off is followed all the same,
     // by its Location as sent.
     char* target = nullptr;
     library_->easy_getinfo(easy, CURLINFO_REDIRECT_URL, &target);
-    if (!listener->OnHeaders(request, status, target != nullptr ? target : transfer->location)) {
+    headers.location = target != nullptr ? target : transfer->location;
+    long version = 0;
+    library_->easy_getinfo(easy, CURLINFO_HTTP_VERSION, &version);
+    headers.multiplexed = version == CURL_HTTP_VERSION_2_0 || version == CURL_HTTP_VERSION_3;
+    if (!listener->OnHeaders(request, headers)) {
       between_hops_[request] = std::move(transfer);
       return;
     }
-    end.body = std::move(transfer->body);
+    if (transfer->body_too_large) {
+      end = HopEnd();
+      end.body_too_large = true;
+    } else {
+      end.body = std::move(transfer->body);
+    }
   } else if (code == CURLE_URL_MALFORMAT) {
     end.unusable_address = true;
   } else {
@@ -472,10 +531,6 @@ void CurlTransport::Forget(const Transfer* transfer) {
   for (auto& [server, first] : first_to_server_) {
     if (first == transfer) first = nullptr;
   }
-  // Once a transfer to the server has ended, the server's settings have
-  // come, or the connection that awaited them is gone: either way the rest
-  // may go.
-  awaiting_answer_.erase(ServerOf(transfer->address));
 }
 
 void CurlTransport::FailAll(const std::string& reason, HopListener* listener) {

@@ -6,6 +6,7 @@
 #include <wincrypt.h>
 #include <winhttp.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -14,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,8 +30,27 @@
 namespace vy::prices {
 namespace {
 
-constexpr int kConnectTimeoutMilliseconds = 30000;
+constexpr int kConnectTimeoutMilliseconds =
+    std::chrono::milliseconds(kConnectionSetupLimit).count();
 constexpr DWORD kReadBytes = 64 << 10;
+// TCP keepalive for a session's connections (Windows 10 2004 and later;
+// older systems, and Wine, refuse it and keep their own): a connection idle
+// this long is probed this often, so that a server that vanished
+// mid-answer ends the wait, where one that is there and only slow never
+// does. Windows gives up after ten unanswered probes.
+#ifndef WINHTTP_OPTION_TCP_KEEPALIVE
+#define WINHTTP_OPTION_TCP_KEEPALIVE 152
+#endif
+constexpr ULONG kKeepaliveIdleMilliseconds = 30000;
+constexpr ULONG kKeepaliveIntervalMilliseconds = 10000;
+// mstcpip.h's tcp_keepalive, which would need winsock2.h before windows.h.
+struct TcpKeepalive {
+  ULONG onoff;
+  ULONG keepalivetime;
+  ULONG keepaliveinterval;
+};
+
+using Clock = std::chrono::steady_clock;
 
 // WinHTTP's own message for one of its error codes, as the system words it.
 std::string WinHttpMessage(DWORD code) { return platform::SystemMessage(code, L"winhttp.dll"); }
@@ -105,6 +126,12 @@ struct Exchange {
   // The body's length as the headers announce it, when they do for the
   // bytes as read (no Content-Encoding); -1 otherwise.
   long long announced_length = -1;
+  // When this exchange began to set up a connection of its own, and to
+  // shake hands on it, if it did; both the loop's alone. One that is sent
+  // on a connection already set up does neither.
+  std::optional<Clock::time_point> setup_began;
+  std::optional<Clock::time_point> handshake_began;
+  bool sending = false;
 
   // Once only, whichever thread comes first.
   void Close() {
@@ -122,11 +149,12 @@ class WinHttpTransport final : public HttpsTransport {
   // Opens the session on first use, with the proxy the environment names.
   std::string Open(size_t requests) override;
   void Start(RequestId request, std::string address, HopListener* listener) override;
-  // Acts on the next news that WinHTTP's threads left in the mailbox.
+  // Acts on the next news that WinHTTP's threads left in the mailbox, or
+  // on a hop that has taken too long to set up its connection.
   void Wait(HopListener* listener) override {
     Event event;
-    mailbox_->Next(&event, std::chrono::steady_clock::time_point::max());
-    Handle(event, listener);
+    if (mailbox_->Next(&event, NextDeadline())) Handle(event, listener);
+    EndOverdueExchanges(listener);
   }
   void End(RequestId request) override {
     if (auto found = current_.find(request); found != current_.end()) Close(found->second);
@@ -138,6 +166,10 @@ class WinHttpTransport final : public HttpsTransport {
   static void CALLBACK OnCallback(HINTERNET handle, DWORD_PTR context, DWORD status, void* info,
                                   DWORD length);
   void Handle(const Event& event, HopListener* listener);
+  // When the first exchange still setting up its connection runs out of
+  // time, or never.
+  Clock::time_point NextDeadline() const;
+  void EndOverdueExchanges(HopListener* listener);
   void OnHeaders(Exchange* exchange, HopListener* listener);
   static long long AnnouncedLength(HINTERNET handle);
   static std::string ShortBodyFailure(const Exchange& exchange);
@@ -173,7 +205,7 @@ WinHttpTransport::~WinHttpTransport() {
   if (session_ != nullptr) WinHttpCloseHandle(session_);
 }
 
-std::string WinHttpTransport::Open(size_t /*requests*/) {
+std::string WinHttpTransport::Open(size_t /*hops*/) {
   if (session_ != nullptr) return "";
   const std::string proxy = ProxySetting("https_proxy", ReadEnvironment);
   std::wstring proxy_name;
@@ -189,8 +221,18 @@ std::string WinHttpTransport::Open(size_t /*requests*/) {
       bypass.empty() ? WINHTTP_NO_PROXY_BYPASS : bypass.c_str(), WINHTTP_FLAG_ASYNC);
   if (session_ == nullptr) return WinHttpMessage(GetLastError());
   // 30 seconds to resolve, connect and shake hands; no limit on the answer.
+  // The loop holds each exchange to its own limits besides (Wait()), since
+  // WinHTTP's count from other moments.
   WinHttpSetTimeouts(session_, kConnectTimeoutMilliseconds, kConnectTimeoutMilliseconds,
                      kConnectTimeoutMilliseconds, 0);
+  // No more connections to one server than the client's limit for one that
+  // takes a request at a time, so that requests beyond wait for them.
+  DWORD connections = kMostHopsPerPlainServer;
+  WinHttpSetOption(session_, WINHTTP_OPTION_MAX_CONNS_PER_SERVER, &connections, sizeof connections);
+  WinHttpSetOption(session_, WINHTTP_OPTION_MAX_CONNS_PER_1_0_SERVER, &connections,
+                   sizeof connections);
+  TcpKeepalive keepalive = {1, kKeepaliveIdleMilliseconds, kKeepaliveIntervalMilliseconds};
+  WinHttpSetOption(session_, WINHTTP_OPTION_TCP_KEEPALIVE, &keepalive, sizeof keepalive);
   // Where the system offers HTTP/2 it is used; where it refuses the
   // option, as Wine does, HTTP/1.1 serves. WinHTTP keeps its sockets to
   // itself, so unlike on Linux the requests that share a connection leave
@@ -239,6 +281,10 @@ void WinHttpTransport::Start(RequestId request, std::string address, HopListener
                          parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0);
   if (exchange->handle == nullptr) return Fail(exchange, WinHttpMessage(GetLastError()), listener);
   ++open_handles_;
+  // WinHTTP keeps the cookies a server sets and sends them back; nothing
+  // of one answer may reach another request.
+  DWORD features = WINHTTP_DISABLE_COOKIES;
+  WinHttpSetOption(exchange->handle, WINHTTP_OPTION_DISABLE_FEATURE, &features, sizeof features);
   if (roots_->given()) {
     // The roots given replace the system's: WinHTTP's own checks let the
     // certificate through, and OnCallback checks it before anything is sent.
@@ -253,6 +299,8 @@ void WinHttpTransport::Start(RequestId request, std::string address, HopListener
   WinHttpSetOption(exchange->handle, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context);
   WinHttpSetStatusCallback(exchange->handle, &WinHttpTransport::OnCallback,
                            WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS |
+                               WINHTTP_CALLBACK_FLAG_RESOLVE_NAME |
+                               WINHTTP_CALLBACK_FLAG_CONNECT_TO_SERVER |
                                WINHTTP_CALLBACK_FLAG_SEND_REQUEST | WINHTTP_CALLBACK_FLAG_HANDLES,
                            0);
   if (!WinHttpSendRequest(exchange->handle, WINHTTP_NO_ADDITIONAL_HEADERS, 0,
@@ -273,7 +321,6 @@ void CALLBACK WinHttpTransport::OnCallback(HINTERNET handle, DWORD_PTR context, 
       exchange->refusal = exchange->roots->Refusal(handle, exchange->host);
       if (!exchange->refusal.empty()) exchange->Close();
     }
-    return;
   }
   DWORD value = 0;
   if (status == WINHTTP_CALLBACK_STATUS_READ_COMPLETE) value = length;
@@ -296,6 +343,16 @@ void WinHttpTransport::Handle(const Event& event, HopListener* listener) {
   }
   if (exchange->ended) return;  // news of a closed exchange
   switch (event.status) {
+    case WINHTTP_CALLBACK_STATUS_RESOLVING_NAME:
+    case WINHTTP_CALLBACK_STATUS_CONNECTING_TO_SERVER:
+      if (!exchange->setup_began.has_value()) exchange->setup_began = Clock::now();
+      break;
+    case WINHTTP_CALLBACK_STATUS_CONNECTED_TO_SERVER:
+      exchange->handshake_began = Clock::now();
+      break;
+    case WINHTTP_CALLBACK_STATUS_SENDING_REQUEST:
+      exchange->sending = true;
+      break;
     case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
       if (!WinHttpReceiveResponse(exchange->handle, nullptr)) {
         Fail(exchange, WinHttpMessage(GetLastError()), listener);
@@ -306,7 +363,11 @@ void WinHttpTransport::Handle(const Event& event, HopListener* listener) {
       break;
     case WINHTTP_CALLBACK_STATUS_READ_COMPLETE:
       exchange->body.append(exchange->buffer.data(), event.value);
-      if (event.value == 0) {
+      if (exchange->body.size() > kMostBodyBytes) {
+        HopEnd end;
+        end.body_too_large = true;
+        Report(exchange, std::move(end), listener);
+      } else if (event.value == 0) {
         HopEnd end;
         end.failure = ShortBodyFailure(*exchange);
         end.body = std::move(exchange->body);
@@ -330,11 +391,53 @@ void WinHttpTransport::Handle(const Event& event, HopListener* listener) {
   }
 }
 
+Clock::time_point WinHttpTransport::NextDeadline() const {
+  Clock::time_point deadline = Clock::time_point::max();
+  for (const auto& [request, exchange] : current_) {
+    if (exchange->sending) continue;
+    if (exchange->setup_began.has_value()) {
+      deadline = std::min(deadline, *exchange->setup_began + kConnectionSetupLimit);
+    }
+    if (exchange->handshake_began.has_value()) {
+      deadline = std::min(deadline, *exchange->handshake_began + kHandshakeLimit);
+    }
+  }
+  return deadline;
+}
+
+void WinHttpTransport::EndOverdueExchanges(HopListener* listener) {
+  const Clock::time_point now = Clock::now();
+  std::vector<std::pair<Exchange*, HopEnd::PassedLimit>> overdue;
+  for (const auto& [request, exchange] : current_) {
+    if (exchange->sending) continue;
+    if (exchange->setup_began.has_value() &&
+        now >= *exchange->setup_began + kConnectionSetupLimit) {
+      overdue.emplace_back(exchange, HopEnd::PassedLimit::kConnectionSetup);
+    } else if (exchange->handshake_began.has_value() &&
+               now >= *exchange->handshake_began + kHandshakeLimit) {
+      overdue.emplace_back(exchange, HopEnd::PassedLimit::kHandshake);
+    }
+  }
+  for (const auto& [exchange, limit] : overdue) {
+    HopEnd end;
+    end.passed_limit = limit;
+    Report(exchange, std::move(end), listener);
+  }
+}
+
 void WinHttpTransport::OnHeaders(Exchange* exchange, HopListener* listener) {
+  HopHeaders headers;
   DWORD status = 0;
   DWORD size = sizeof status;
   WinHttpQueryHeaders(exchange->handle, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
                       WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX);
+  headers.status = static_cast<long>(status);
+  // Systems that cannot tell (Wine among them) speak HTTP/1.1 only.
+  DWORD protocol = 0;
+  size = sizeof protocol;
+  headers.multiplexed =
+      WinHttpQueryOption(exchange->handle, WINHTTP_OPTION_HTTP_PROTOCOL_USED, &protocol, &size) &&
+      (protocol & WINHTTP_PROTOCOL_FLAG_HTTP2) != 0;
   std::wstring location(4096, L'\0');
   DWORD location_bytes = static_cast<DWORD>(location.size() * sizeof(wchar_t));
   if (WinHttpQueryHeaders(exchange->handle, WINHTTP_QUERY_LOCATION, WINHTTP_HEADER_NAME_BY_INDEX,
@@ -343,10 +446,8 @@ void WinHttpTransport::OnHeaders(Exchange* exchange, HopListener* listener) {
   } else {
     location.clear();
   }
-  if (!listener->OnHeaders(exchange->request, static_cast<long>(status),
-                           platform::Narrow(location))) {
-    return Close(exchange);
-  }
+  headers.location = platform::Narrow(location);
+  if (!listener->OnHeaders(exchange->request, headers)) return Close(exchange);
   exchange->headers_complete = true;
   exchange->announced_length = AnnouncedLength(exchange->handle);
   Read(exchange, listener);

@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "base/quote.h"
 #include "base/upper_case.h"
 #include "json/reader.h"
 #include "platform/console.h"
@@ -37,6 +38,8 @@ Error ReadTickerAnswer(const Error& failure, const HttpsAnswer& answer, Rate* ra
   if (std::isnan(rate->Price)) {
     return Error::Failure("the ticker answer holds no ask price for " + code);
   }
+  // The code the answer names is shown to the user as it came.
+  rate->Currency = WithVisibleControls(rate->Currency);
   return Error();
 }
 
