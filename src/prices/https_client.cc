@@ -50,9 +50,18 @@ struct Server {
   // Requests whose next hop goes to this server, in the order they came.
   std::deque<RequestId> waiting;
 
-  // How many hops it may have under way at once.
-  size_t Room() const {
-    return kind == Kind::kPlain ? kMostHopsPerPlainServer : kMostHopsPerMultiplexingServer;
+  // How many hops it may have under way at once, the transport allowing
+  // `for_new_server` until the server has answered.
+  size_t Room(size_t for_new_server) const {
+    switch (kind) {
+      case Kind::kMultiplexing:
+        return kMostHopsPerMultiplexingServer;
+      case Kind::kPlain:
+        return kMostHopsPerPlainServer;
+      case Kind::kUnknown:
+        break;
+    }
+    return for_new_server;
   }
 };
 
@@ -183,11 +192,13 @@ size_t HttpsClient::Requests::HopsAtOnce(
     const std::vector<std::unique_ptr<Request>>& queued) const {
   std::map<std::string, size_t> per_server;
   for (const auto& request : queued) ++per_server[ServerOf(request->address)];
+  const size_t new_server_room = transport_->HopsPerNewServer();
   size_t hops = 0;
   for (const auto& [name, count] : per_server) {
     const auto known = servers_.find(name);
-    hops += std::min(
-        count, known != servers_.end() ? known->second.Room() : kMostHopsPerMultiplexingServer);
+    const size_t room =
+        known != servers_.end() ? known->second.Room(new_server_room) : new_server_room;
+    hops += std::min(count, room);
   }
   return hops;
 }
@@ -199,8 +210,10 @@ void HttpsClient::Requests::TakeIn(std::unique_ptr<Request> request) {
 }
 
 void HttpsClient::Requests::StartWhatFits() {
+  const size_t new_server_room = transport_->HopsPerNewServer();
   for (auto& [name, server] : servers_) {
-    while (!server.waiting.empty() && server.hops_under_way < server.Room() && !Interrupted()) {
+    while (!server.waiting.empty() && server.hops_under_way < server.Room(new_server_room) &&
+           !Interrupted()) {
       const RequestId id = server.waiting.front();
       server.waiting.pop_front();
       StartHop(*in_run_.at(id));

@@ -142,6 +142,7 @@ class FakeTransport final : public HttpsTransport {
     std::erase_if(under_way_, [&](const auto& hop) { return hop.first == request; });
   }
   void EndBatch() override { log_->push_back("end batch"); }
+  size_t HopsPerNewServer() const override { return kMostHopsPerMultiplexingServer; }
 
  private:
   std::map<std::string, FakeHop> hops_;
@@ -506,6 +507,21 @@ TEST(HttpsClientTest, FailsAnAnswerLargerThanTheLimitWithoutReadingOn) {
                           "Get \"" + services.BaseUrl() + "/expands-past-limit\"" + too_large,
                           "Get \"" + services.BaseUrl() + "/endless\"" + too_large,
                       }));
+}
+
+TEST(HttpsClientTest, GivesAServerOfOneRequestAtATimeOnlyAFewConnections) {
+  test_support::PriceServicesDouble& services = test_support::SharedDouble();
+  std::map<std::string, test_support::Route> routes;
+  std::vector<std::string> paths;
+  for (int index = 0; index < 30; ++index) {
+    paths.push_back("/coin/" + std::to_string(index));
+    routes[paths.back()] = test_support::Route::Answer("ok").AfterDelay(300);
+  }
+  services.SetRoutes(routes);
+  EXPECT_EQ(GetFromTheDouble(paths), std::vector<std::string>(30, "200 ok"));
+  // The double answers each connection's requests one at a time.
+  EXPECT_LE(services.MaximumInFlight(), static_cast<int>(kMostHopsPerPlainServer));
+  EXPECT_GT(services.MaximumInFlight(), 1);
 }
 
 TEST(HttpsClientTest, SendsNothingToWhereARedirectOffHttpsPoints) {

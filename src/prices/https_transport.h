@@ -24,8 +24,7 @@ constexpr std::size_t kMostBodyBytes = std::size_t{1} << 20;
 // before the server's settings say otherwise, which servers commonly allow:
 // so they all share one connection. Where it does not (HTTP/1.1), one at a
 // time on each of a few connections, as browsers do. Until a server's first
-// answer shows which it is, it may have the first number: a transport never
-// opens more than kMostHopsPerPlainServer connections to one server.
+// answer shows which it is, the transport says (HopsPerNewServer()).
 constexpr std::size_t kMostHopsPerMultiplexingServer = 100;
 constexpr std::size_t kMostHopsPerPlainServer = 6;
 
@@ -101,6 +100,13 @@ class HttpsTransport {
   // Readies the stack for up to `hops` hops under way at once, opening it
   // on first use. Returns why it cannot be used, or "" when it can.
   virtual std::string Open(std::size_t hops) = 0;
+
+  // How many hops a server whose first answer has yet to come may have
+  // under way: kMostHopsPerMultiplexingServer where the transport holds
+  // them until it knows whether they can share one connection, and never
+  // opens more than kMostHopsPerPlainServer connections to one server;
+  // kMostHopsPerPlainServer where it cannot.
+  virtual std::size_t HopsPerNewServer() const = 0;
 
   // Sends a GET of `address` as `request`'s next hop; the last one has
   // ended. A hop that cannot start is reported ended, perhaps before

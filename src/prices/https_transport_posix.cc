@@ -175,6 +175,8 @@ class CurlTransport final : public HttpsTransport {
   void Start(RequestId request, std::string address, HopListener* listener) override;
   void Wait(HopListener* listener) override;
   void End(RequestId request) override;
+  // The first to a server goes alone, and the rest wait for its connection.
+  size_t HopsPerNewServer() const override { return kMostHopsPerMultiplexingServer; }
   // A new batch sends its own first transfer to each server.
   void EndBatch() override { first_to_server_.clear(); }
 

@@ -159,6 +159,9 @@ class WinHttpTransport final : public HttpsTransport {
   void End(RequestId request) override {
     if (auto found = current_.find(request); found != current_.end()) Close(found->second);
   }
+  // WinHTTP opens a connection for each request it cannot yet place on
+  // one, whatever the most it is told to open (Wine's, at least).
+  size_t HopsPerNewServer() const override { return kMostHopsPerPlainServer; }
   // WinHTTP shares connections by itself, batch or not.
   void EndBatch() override {}
 

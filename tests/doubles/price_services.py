@@ -39,8 +39,9 @@ the file stall_port before the HTTPS port is printed.
 Runs until its standard input ends, so it never outlives the test program.
 
 Every request target (path and query, as sent) is appended as one line to
-the file log, and the most requests ever handled at once is kept in the
-file stats, so a test can see what arrived and whether requests overlapped.
+the file log, and the most requests handled at once since the routes were
+last written is kept in the file stats, so a test can see what arrived and
+how many requests overlapped.
 The file timeline gets a line for each request as it arrives and as its
 answer is about to be sent: "<monotonic seconds> arrived|answering
 <target>", so a test can see what reached the double before what.
@@ -63,8 +64,10 @@ ABSOLUTE = re.compile(r"^https?://[^/]*")
 
 
 class State:
-    def __init__(self, log_path, stats_path, timeline_path, cookies_path):
+    def __init__(self, routes_path, log_path, stats_path, timeline_path, cookies_path):
         self.lock = threading.Lock()
+        self.routes_path = routes_path
+        self.routes_written = None
         self.log_path = log_path
         self.stats_path = stats_path
         self.timeline_path = timeline_path
@@ -82,6 +85,11 @@ class State:
             with open(self.log_path, "a", encoding="utf-8", errors="surrogateescape") as log:
                 log.write(target + "\n")
             self.event("arrived", target)
+            # New routes, a new count.
+            written = os.stat(self.routes_path).st_mtime_ns
+            if written != self.routes_written:
+                self.routes_written = written
+                self.max_in_flight = self.in_flight
             self.in_flight += 1
             self.max_in_flight = max(self.max_in_flight, self.in_flight)
             with open(self.stats_path, "w", encoding="utf-8") as stats:
@@ -237,7 +245,7 @@ def main():
     if not os.path.exists(path("routes.json")):
         with open(path("routes.json"), "w", encoding="utf-8") as routes:
             routes.write("{}")
-    state = State(path("log"), path("stats"), path("timeline"), path("cookies"))
+    state = State(path("routes.json"), path("log"), path("stats"), path("timeline"), path("cookies"))
     server = TlsServer(("127.0.0.1", 0), make_handler(path("routes.json"), state), context)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     # Never accepted from: the kernel completes the connections it queues,

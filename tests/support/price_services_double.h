@@ -204,7 +204,8 @@ class PriceServicesDouble {
     return port;
   }
 
-  // The most requests the double has ever been handling at one time.
+  // The most requests the double has been handling at one time since
+  // SetRoutes.
   int MaximumInFlight() const {
     std::ifstream stats(directory() + "/stats");
     int maximum = 0;
