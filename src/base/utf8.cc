@@ -43,6 +43,15 @@ DecodedCharacter DecodeUtf8(std::string_view text) {
   return {code_point, length};
 }
 
+bool IsValidUtf8(std::string_view text) {
+  while (!text.empty()) {
+    const DecodedCharacter decoded = DecodeUtf8(text);
+    if (!decoded.valid()) return false;
+    text.remove_prefix(decoded.length);
+  }
+  return true;
+}
+
 void AppendUtf8(char32_t code_point, std::string* out) {
   if ((code_point >= 0xD800 && code_point <= 0xDFFF) || code_point > 0x10FFFF) {
     code_point = kReplacementCharacter;

@@ -26,6 +26,10 @@ struct DecodedCharacter {
 // REQUIRES: !text.empty(). Thread-safe.
 DecodedCharacter DecodeUtf8(std::string_view text);
 
+// Whether every byte of `text` belongs to a valid sequence, by the rules of
+// DecodeUtf8. The empty text is valid. Thread-safe.
+bool IsValidUtf8(std::string_view text);
+
 // Appends the UTF-8 encoding of `code_point`; a surrogate or a value above
 // U+10FFFF is appended as U+FFFD.
 void AppendUtf8(char32_t code_point, std::string* out);

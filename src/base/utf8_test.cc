@@ -37,6 +37,29 @@ TEST(DecodeUtf8Test, ReadsValidSequencesAndOneByteOfAnInvalidOne) {
   }
 }
 
+TEST(IsValidUtf8Test, RefusesTextWithAnyByteOutsideAValidSequence) {
+  struct Row {
+    std::string text;
+    bool valid;
+  };
+  const Row rows[] = {
+      {"", true},
+      {"BTC", true},
+      {"\xC3\x89TH", true},
+      {"\xEF\xBF\xBD", true},  // U+FFFD itself, written out
+      {"\xF0\x9F\x98\x80", true},
+      {"\xFF\xFE", false},
+      {"BT\xC3", false},  // cut off at the end
+      {"\xC3(", false},
+      {"\xED\xA0\x80", false},  // an encoded surrogate
+      {"\xC0\x80", false},      // an overlong NUL
+      {"BTC\x80", false},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(IsValidUtf8(row.text), row.valid) << "bytes: " << row.text;
+  }
+}
+
 TEST(AppendUtf8Test, WritesEachLengthAndReplacesSurrogates) {
   std::string out;
   for (char32_t c : {char32_t{0x24}, char32_t{0xA3}, char32_t{0x20AC}, char32_t{0x1F600},
