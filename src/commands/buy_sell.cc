@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "base/upper_case.h"
+#include "base/utf8.h"
 #include "platform/console.h"
 #include "store/wallet.h"
 #include "text/amount.h"
@@ -13,6 +14,14 @@ namespace {
 
 std::string ArgumentOrEmpty(const std::vector<std::string>& arguments, size_t index) {
   return index < arguments.size() ? arguments[index] : std::string();
+}
+
+// A code is a key of the wallet file, whose JSON holds text only: bytes
+// that are not UTF-8 would be stored as U+FFFD there, so that two
+// different codes would merge into one holding on the next load.
+Error CheckCurrency(const std::string& currency) {
+  if (!IsValidUtf8(currency)) return Error::Failure("currency must be valid UTF-8");
+  return Error();
 }
 
 // The amount to trade: a number in an accepted form, and not below zero.
@@ -51,6 +60,7 @@ Error Buy(const std::vector<std::string>& arguments, bool set) {
   if (amount.empty() || currency.empty()) {
     return Error::Failure("please specify an amount and currency");
   }
+  if (Error error = CheckCurrency(currency); !error.ok()) return error;
   return ChangeHolding(currency, [&](json::NumberMap* holdings) {
     double bought;
     if (Error error = ReadAmount(amount, &bought); !error.ok()) return error;
@@ -65,6 +75,7 @@ Error Sell(const std::vector<std::string>& arguments, bool all) {
   const std::string currency = ToUpper(ArgumentOrEmpty(arguments, all ? 0 : 1));
   if (currency.empty()) return Error::Failure("please specify a currency");
   if (amount.empty() && !all) return Error::Failure("please specify an amount");
+  if (Error error = CheckCurrency(currency); !error.ok()) return error;
   return ChangeHolding(currency, [&](json::NumberMap* holdings) {
     if (all) {
       holdings->erase(currency);

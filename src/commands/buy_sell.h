@@ -11,7 +11,8 @@ namespace vy::commands {
 // `buy AMOUNT CODE`: adds AMOUNT to the holding of CODE (upper-cased), or
 // with `set` makes it the holding, saves the wallet file and prints the
 // holding before and after. Nothing is printed, and the file keeps its
-// text, unless the new wallet was written.
+// text, unless the new wallet was written. A CODE that is not valid UTF-8
+// is refused before the wallet file is read or made.
 Error Buy(const std::vector<std::string>& arguments, bool set);
 
 // `sell AMOUNT CODE`, or `sell --all CODE`: takes AMOUNT off the holding,
