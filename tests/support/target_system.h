@@ -24,6 +24,12 @@ struct TargetSystem {
   // The file whose lock lets runs take turns, in the data directory, or
   // null where the directory itself is locked.
   const char* lock_file;
+  // The reason a write to a full device (/dev/full) fails.
+  std::string device_full;
+  // How a run ends once the reader of its standard output has gone away:
+  // killed by this signal, or, where it is 0, with this exit status.
+  int reader_gone_signal;
+  int reader_gone_exit_status;
 };
 extern const TargetSystem kSystem;
 

@@ -2,6 +2,8 @@
 // runs of the vy built for it.
 #include "tests/support/target_system.h"
 
+#include <signal.h>
+
 namespace vy::test_support {
 
 const TargetSystem kSystem = {
@@ -13,6 +15,10 @@ const TargetSystem kSystem = {
     "is a directory",
     [](const std::string& path) { return "read " + path + ": is a directory"; },
     nullptr,
+    "no space left on device",
+    // SIGPIPE ends vy as it ends any tool in a pipeline.
+    SIGPIPE,
+    -1,
 };
 
 }  // namespace vy::test_support

@@ -20,6 +20,10 @@ const TargetSystem kSystem = {
       return "open " + path + ": " + platform::SystemMessage(ERROR_ACCESS_DENIED);
     },
     ".lock",
+    platform::SystemMessage(ERROR_DISK_FULL),
+    // No signals: the failed write reports the pipe's state.
+    0,
+    2,
 };
 
 }  // namespace vy::test_support

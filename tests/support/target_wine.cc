@@ -161,6 +161,12 @@ const TargetSystem kSystem = {
     "access denied",
     [](const std::string& path) { return "open " + path + ": access denied"; },
     ".lock",
+    // Wine hands vy.exe this machine's descriptors: /dev/full is a full
+    // disk to it.
+    "disk full",
+    // Wine ignores SIGPIPE, so the write itself fails.
+    0,
+    2,
 };
 
 namespace target {

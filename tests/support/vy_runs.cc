@@ -11,6 +11,7 @@
 #include <chrono>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <utility>
@@ -52,26 +53,35 @@ void RememberRun(const std::vector<std::string>& arguments, const RunResult& run
   last_run = text.str();
 }
 
+// What a run does differently from a plain RunVy.
+struct RunSettings {
+  std::optional<unsigned long> file_size_limit;
+  int standard_output = -1;  // -1: a pipe that the test reads
+};
+
 RunResult RunOnce(const std::vector<std::string>& arguments, const Environment& environment,
-                  std::optional<unsigned long> file_size_limit) {
-  int output_pipe[2], error_pipe[2];
-  if (pipe2(output_pipe, O_CLOEXEC) != 0 || pipe2(error_pipe, O_CLOEXEC) != 0) {
+                  const RunSettings& settings) {
+  int output_pipe[2] = {-1, -1}, error_pipe[2];
+  if ((settings.standard_output < 0 && pipe2(output_pipe, O_CLOEXEC) != 0) ||
+      pipe2(error_pipe, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe failed");
   }
   const std::vector<std::string> environment_texts = EnvironmentTexts(environment);
   const std::vector<std::string> command_line = target::CommandLine(arguments, environment);
+  const int output = settings.standard_output < 0 ? output_pipe[1] : settings.standard_output;
   ChildProcess child = ChildProcess::Start(command_line, &environment_texts,
-                                           {-1, output_pipe[1], error_pipe[1]}, file_size_limit);
-  close(output_pipe[1]);
+                                           {-1, output, error_pipe[1]}, settings.file_size_limit);
+  if (output_pipe[1] >= 0) close(output_pipe[1]);
   close(error_pipe[1]);
   if (!child.running()) throw std::runtime_error("could not start " + command_line[0]);
 
   RunResult run;
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::seconds(kRunTimeLimitSeconds);
+  // poll passes over a stream whose descriptor is negative.
   struct pollfd streams[2] = {{output_pipe[0], POLLIN, 0}, {error_pipe[0], POLLIN, 0}};
   std::string* sinks[2] = {&run.standard_output, &run.standard_error};
-  int open_streams = 2;
+  int open_streams = output_pipe[0] >= 0 ? 2 : 1;
   while (open_streams > 0) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
@@ -105,8 +115,8 @@ RunResult RunOnce(const std::vector<std::string>& arguments, const Environment& 
 constexpr int kStartAttempts = 3;
 
 RunResult Run(const std::vector<std::string>& arguments, const Environment& environment,
-              std::optional<unsigned long> file_size_limit) {
-  RunResult run = RunOnce(arguments, environment, file_size_limit);
+              const RunSettings& settings) {
+  RunResult run = RunOnce(arguments, environment, settings);
   for (int attempt = 1; attempt < kStartAttempts; ++attempt) {
     const std::string failure = target::StartFailure(run);
     if (failure.empty()) break;
@@ -114,7 +124,7 @@ RunResult Run(const std::vector<std::string>& arguments, const Environment& envi
     // even when the test passes.
     std::cerr << CommandLineText(arguments) << ": " << failure
               << ", so vy never started; running it again\n";
-    run = RunOnce(arguments, environment, file_size_limit);
+    run = RunOnce(arguments, environment, settings);
   }
   RememberRun(arguments, run);
   if (run.timed_out) {
@@ -126,7 +136,7 @@ RunResult Run(const std::vector<std::string>& arguments, const Environment& envi
 }  // namespace
 
 RunResult RunVy(const std::vector<std::string>& arguments, const Environment& environment) {
-  return Run(arguments, environment, std::nullopt);
+  return Run(arguments, environment, RunSettings());
 }
 
 RunResult RunVy(const TemporaryHome& home, const std::vector<std::string>& arguments) {
@@ -135,7 +145,16 @@ RunResult RunVy(const TemporaryHome& home, const std::vector<std::string>& argum
 
 RunResult RunVyWithFileSizeLimit(const TemporaryHome& home,
                                  const std::vector<std::string>& arguments, unsigned long bytes) {
-  return Run(arguments, home.Variables(), bytes);
+  RunSettings settings;
+  settings.file_size_limit = bytes;
+  return Run(arguments, home.Variables(), settings);
+}
+
+RunResult RunVyWithStandardOutput(const TemporaryHome& home,
+                                  const std::vector<std::string>& arguments, int descriptor) {
+  RunSettings settings;
+  settings.standard_output = descriptor;
+  return Run(arguments, home.Variables(), settings);
 }
 
 void ExpectRuns(const TemporaryHome& home, const std::vector<ExpectedRun>& runs) {

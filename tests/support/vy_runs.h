@@ -44,6 +44,13 @@ RunResult RunVy(const TemporaryHome& home, const std::vector<std::string>& argum
 RunResult RunVyWithFileSizeLimit(const TemporaryHome& home,
                                  const std::vector<std::string>& arguments, unsigned long bytes);
 
+// Like RunVy in `home`, but with vy's standard output on `descriptor` (a
+// full device, a pipe that no one reads) instead of a pipe that the test
+// reads, so the result's standard output stays empty. The descriptor stays
+// the caller's.
+RunResult RunVyWithStandardOutput(const TemporaryHome& home,
+                                  const std::vector<std::string>& arguments, int descriptor);
+
 // A run of vy in a table of cases: its arguments, and all that it should
 // print and end with.
 struct ExpectedRun {
