@@ -1,33 +1,36 @@
-#include "platform/console.h"
-
 #include <unistd.h>
 
 #include <cerrno>
-#include <string>
+#include <cstring>
 
-namespace vy::platform {
-namespace {
+#include "platform/console_stream.h"
 
-void WriteAll(int descriptor, std::string_view text) {
+namespace vy::platform::console_stream {
+
+WriteResult Write(Stream stream, std::string_view text) {
+  const int descriptor = stream == Stream::kOutput ? STDOUT_FILENO : STDERR_FILENO;
   while (!text.empty()) {
-    ssize_t written = write(descriptor, text.data(), text.size());
+    const ssize_t written = write(descriptor, text.data(), text.size());
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
+    // A write that takes nothing would be retried for ever.
+    const int failure = written < 0 ? errno : written == 0 ? EIO : 0;
+    // Only where SIGPIPE is ignored, by whoever started vy; otherwise it
+    // has ended the process already, as it ends any tool in a pipeline.
+    if (failure == EPIPE) return {WriteResult::Outcome::kReaderGone, ""};
+    if (failure != 0) {
+      std::string reason = std::strerror(failure);
+      if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z') reason[0] += 'a' - 'A';
+      return {WriteResult::Outcome::kFailed, reason};
+    }
     text.remove_prefix(static_cast<size_t>(written));
   }
+  return {};
 }
 
-}  // namespace
-
-void WriteStandardOutput(std::string_view text) { WriteAll(STDOUT_FILENO, text); }
-
-void WriteStandardError(std::string_view text) { WriteAll(STDERR_FILENO, text); }
-
-void ExitInFailureForm(std::string_view text) {
-  WriteStandardError("panic: " + std::string(text) + "\n");
+void EndProcess(int status) {
   // _exit, not exit: other tasks may still be running, and no destructor or
   // exit handler should race with them.
-  _exit(2);
+  _exit(status);
 }
 
-}  // namespace vy::platform
+}  // namespace vy::platform::console_stream

@@ -1,9 +1,15 @@
 #include "platform/console.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -15,7 +21,8 @@ namespace {
 struct ChildRun {
   std::string standard_output;
   std::string standard_error;
-  int exit_status = -1;
+  int exit_status = -1;  // -1 when a signal ended it
+  int signal = 0;
 };
 
 // Runs `body` in a child process whose standard output and error are pipes,
@@ -54,6 +61,7 @@ ChildRun RunInChild(Body body) {
   int status = 0;
   waitpid(child, &status, 0);
   run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   return run;
 }
 
@@ -97,6 +105,63 @@ TEST(ConsoleTest, FailureFormEndsTheProcessAtOnceFromAnyTask) {
   EXPECT_EQ(run.standard_output, "kept\n");
   EXPECT_EQ(run.standard_error, "panic: API returned status code 500\n");
   EXPECT_EQ(run.exit_status, 2);
+}
+
+// Every task of a report writes at once, so on a full disk they all fail
+// together; the failure form still gets one line.
+TEST(ConsoleTest, AFailedWriteEndsTheProcessInTheFailureFormOnce) {
+  ChildRun run = RunInChild([] {
+    const int full = open("/dev/full", O_WRONLY);
+    if (full < 0 || dup2(full, STDOUT_FILENO) < 0) _exit(100);
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < 8; ++thread) {
+      threads.emplace_back([] {
+        for (int line = 0; line < 100; ++line) WriteStandardOutput("a holding\n");
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+  });
+  EXPECT_EQ(run.standard_error, "panic: write standard output: no space left on device\n");
+  EXPECT_EQ(run.exit_status, 2);
+}
+
+TEST(ConsoleTest, WhatWasWrittenBeforeAFailedWriteStays) {
+  char path[] = "/tmp/vy-console-XXXXXX";
+  const int file = mkstemp(path);
+  ASSERT_GE(file, 0);
+  ChildRun run = RunInChild([file] {
+    // The one way to make a write fail for root: the file may not grow.
+    signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit limit = {5, 5};
+    if (dup2(file, STDOUT_FILENO) < 0 || setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(100);
+    WriteStandardOutput("kept\n");
+    WriteStandardOutput("lost\n");
+  });
+  close(file);
+  std::ifstream written(path, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), "kept\n");
+  std::remove(path);
+  EXPECT_EQ(run.standard_error, "panic: write standard output: file too large\n");
+  EXPECT_EQ(run.exit_status, 2);
+}
+
+// Where SIGPIPE is ignored the write fails instead, and that too ends the
+// run without a word: the reader chose to stop.
+TEST(ConsoleTest, AReaderThatWentAwayEndsTheProcessQuietly) {
+  for (const bool ignore_sigpipe : {false, true}) {
+    SCOPED_TRACE(ignore_sigpipe ? "SIGPIPE ignored" : "SIGPIPE as the system has it");
+    ChildRun run = RunInChild([ignore_sigpipe] {
+      if (ignore_sigpipe) signal(SIGPIPE, SIG_IGN);
+      int ends[2];
+      if (pipe(ends) != 0 || dup2(ends[1], STDOUT_FILENO) < 0) _exit(100);
+      close(ends[0]);
+      WriteStandardOutput("nobody reads this\n");
+    });
+    EXPECT_EQ(run.standard_output, "");
+    EXPECT_EQ(run.standard_error, "");
+    EXPECT_EQ(run.exit_status, ignore_sigpipe ? 2 : -1);
+    EXPECT_EQ(run.signal, ignore_sigpipe ? 0 : SIGPIPE);
+  }
 }
 
 }  // namespace
