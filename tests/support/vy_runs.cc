@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "base/quote.h"
+#include "tests/support/unprivileged_user_posix.h"
 
 namespace vy::test_support {
 
@@ -56,7 +57,8 @@ void RememberRun(const std::vector<std::string>& arguments, const RunResult& run
 // What a run does differently from a plain RunVy.
 struct RunSettings {
   std::optional<unsigned long> file_size_limit;
-  int standard_output = -1;  // -1: a pipe that the test reads
+  int standard_output = -1;   // -1: a pipe that the test reads
+  bool unprivileged = false;  // run as the unprivileged user
 };
 
 RunResult RunOnce(const std::vector<std::string>& arguments, const Environment& environment,
@@ -67,7 +69,11 @@ RunResult RunOnce(const std::vector<std::string>& arguments, const Environment& 
     throw std::runtime_error("pipe failed");
   }
   const std::vector<std::string> environment_texts = EnvironmentTexts(environment);
-  const std::vector<std::string> command_line = target::CommandLine(arguments, environment);
+  std::vector<std::string> command_line = target::CommandLine(arguments, environment);
+  if (settings.unprivileged) {
+    std::vector<std::string> as_user = UnprivilegedUserCommand();
+    command_line.insert(command_line.begin(), as_user.begin(), as_user.end());
+  }
   const int output = settings.standard_output < 0 ? output_pipe[1] : settings.standard_output;
   ChildProcess child = ChildProcess::Start(command_line, &environment_texts,
                                            {-1, output, error_pipe[1]}, settings.file_size_limit);
@@ -154,6 +160,13 @@ RunResult RunVyWithStandardOutput(const TemporaryHome& home,
                                   const std::vector<std::string>& arguments, int descriptor) {
   RunSettings settings;
   settings.standard_output = descriptor;
+  return Run(arguments, home.Variables(), settings);
+}
+
+RunResult RunVyAsUnprivilegedUser(const TemporaryHome& home,
+                                  const std::vector<std::string>& arguments) {
+  RunSettings settings;
+  settings.unprivileged = true;
   return Run(arguments, home.Variables(), settings);
 }
 

@@ -51,6 +51,12 @@ RunResult RunVyWithFileSizeLimit(const TemporaryHome& home,
 RunResult RunVyWithStandardOutput(const TemporaryHome& home,
                                   const std::vector<std::string>& arguments, int descriptor);
 
+// Like RunVy in `home`, but as the unprivileged user
+// (unprivileged_user_posix.h), to whom the home must be given first: for
+// what permissions forbid, which root ignores. Linux builds only.
+RunResult RunVyAsUnprivilegedUser(const TemporaryHome& home,
+                                  const std::vector<std::string>& arguments);
+
 // A run of vy in a table of cases: its arguments, and all that it should
 // print and end with.
 struct ExpectedRun {
