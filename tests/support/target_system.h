@@ -30,6 +30,10 @@ struct TargetSystem {
   // killed by this signal, or, where it is 0, with this exit status.
   int reader_gone_signal;
   int reader_gone_exit_status;
+  // The reason a save gives for a data file whose mode lets no one write
+  // it (0444), even root, who runs the tests: Windows's read-only attribute
+  // binds everyone. Empty where root writes such a file all the same.
+  std::string read_only_file;
 };
 extern const TargetSystem kSystem;
 

@@ -19,6 +19,7 @@ const TargetSystem kSystem = {
     // SIGPIPE ends vy as it ends any tool in a pipeline.
     SIGPIPE,
     -1,
+    "",
 };
 
 }  // namespace vy::test_support

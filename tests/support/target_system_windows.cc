@@ -24,6 +24,7 @@ const TargetSystem kSystem = {
     // No signals: the failed write reports the pipe's state.
     0,
     2,
+    platform::SystemMessage(ERROR_ACCESS_DENIED),
 };
 
 }  // namespace vy::test_support

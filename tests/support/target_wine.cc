@@ -167,6 +167,7 @@ const TargetSystem kSystem = {
     // Wine ignores SIGPIPE, so the write itself fails.
     0,
     2,
+    "access denied",
 };
 
 namespace target {
