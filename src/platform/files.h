@@ -12,6 +12,10 @@ namespace vy::platform {
 // Reads the whole file at `path`. On failure `*missing` (when given) tells
 // whether the file does not exist, the one case in which a caller may
 // create it; any other failure means the file is there but unreadable.
+// Only a regular file is read, or one that a link leads to: anything else
+// (a FIFO, a device) fails at once with "open <path>: not a regular file"
+// and nothing is read from it, so that it can neither block the read nor
+// feed it without end.
 Error ReadWholeFile(const std::string& path, std::string* contents, bool* missing = nullptr);
 
 // Holds an exclusive advisory lock on a directory for as long as it lives,
@@ -19,10 +23,10 @@ Error ReadWholeFile(const std::string& path, std::string* contents, bool* missin
 // whole load, change and write. On POSIX systems the directory itself is
 // locked, which adds no file to it; Windows locks files only, so there the
 // lock is a hidden file ".lock" in the directory. A directory that cannot
-// be opened or locked is simply not locked
-// (`held()` is false): the file operations that follow report what is
-// wrong with it. Only one lock per directory at a time in a process: a
-// second one would wait for the first for ever.
+// be opened or locked is not locked: `held()` is false and `error()` says
+// why ("lock <directory>: <reason>"), and ReplaceFile fails with that
+// error. Only one lock per directory at a time in a process: a second one
+// would wait for the first for ever.
 class DirectoryLock {
  public:
   explicit DirectoryLock(const std::string& directory);
@@ -31,12 +35,18 @@ class DirectoryLock {
   DirectoryLock& operator=(const DirectoryLock&) = delete;
 
   const std::string& directory() const { return directory_; }
-  bool held() const { return held_; }
+  bool held() const { return error_.ok(); }
+  // Why the lock is not held; success when it is.
+  const Error& error() const { return error_; }
+  // Whether the lock failed because there is no such directory, where no
+  // file can be written either.
+  bool directory_missing() const { return directory_missing_; }
 
  private:
   std::string directory_;
   std::intptr_t system_handle_ = -1;  // the directory's descriptor, or the lock file's HANDLE
-  bool held_ = false;
+  Error error_;
+  bool directory_missing_ = false;
 };
 
 // Replaces the file at `path` with `contents` atomically: the text goes to a
@@ -45,6 +55,14 @@ class DirectoryLock {
 // that existed keeps its permission bits and owner; a new one is created
 // with `new_file_mode` less the process's umask. When `path` is a symbolic
 // link, the file it points to is replaced and the link stays.
+//
+// Nothing is written, and the old file stays as it is, when `lock` is not
+// held (its error is returned), when the file or a link's target is a
+// directory or anything else but a regular file ("open <path>: not a
+// regular file"), or when the user may not write to the file, though the
+// directory would let a rename replace it: its mode on POSIX systems, its
+// read-only attribute on Windows ("open <path>: " and the reason that
+// opening it for writing gives).
 //
 // REQUIRES: `lock` is taken on the directory of `path`. Every writer holds
 // it for the whole write, so a temporary file found while it is held

@@ -22,6 +22,12 @@ Error FileSystemError(std::string_view operation, const std::string& path, int e
   return Error::Failure(std::string(operation) + " " + path + ": " + reason);
 }
 
+// The same form for a FIFO, a device or a socket where a data file should
+// be, for which the system has no error of its own.
+Error NotARegularFile(std::string_view operation, const std::string& path) {
+  return Error::Failure(std::string(operation) + " " + path + ": not a regular file");
+}
+
 // Follows symbolic links to the file that a write must replace, so that the
 // link itself survives the rename. A path that does not exist yet is its
 // own target.
@@ -76,12 +82,16 @@ void RemoveLeftoverTemporaryFiles(const std::string& directory, std::string_view
 
 DirectoryLock::DirectoryLock(const std::string& directory) : directory_(directory) {
   const int descriptor = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (descriptor < 0) return;
+  if (descriptor < 0) {
+    directory_missing_ = errno == ENOENT;
+    error_ = FileSystemError("lock", directory, errno);
+    return;
+  }
   system_handle_ = descriptor;
   int result;
   while ((result = flock(descriptor, LOCK_EX)) != 0 && errno == EINTR) {
   }
-  held_ = result == 0;
+  if (result != 0) error_ = FileSystemError("lock", directory, errno);
 }
 
 DirectoryLock::~DirectoryLock() {
@@ -91,11 +101,27 @@ DirectoryLock::~DirectoryLock() {
 
 Error ReadWholeFile(const std::string& path, std::string* contents, bool* missing) {
   if (missing != nullptr) *missing = false;
-  int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK, opening a FIFO would wait for a writer.
+  int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (descriptor < 0) {
     if (missing != nullptr) *missing = errno == ENOENT;
     return FileSystemError("open", path, errno);
   }
+  struct stat status;
+  if (fstat(descriptor, &status) != 0) {
+    const int error_number = errno;
+    close(descriptor);
+    return FileSystemError("open", path, error_number);
+  }
+  // A directory is left to the read, which names it as such.
+  if (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
+    close(descriptor);
+    return NotARegularFile("open", path);
+  }
+  // What O_NONBLOCK means for a regular file is the file system's to say;
+  // the read that follows wants all of it.
+  const int flags = fcntl(descriptor, F_GETFL);
+  if (flags != -1) fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
   std::string text;
   char buffer[65536];
   for (;;) {
@@ -116,18 +142,24 @@ Error ReadWholeFile(const std::string& path, std::string* contents, bool* missin
 
 Error ReplaceFile(const DirectoryLock& lock, const std::string& path, std::string_view contents,
                   unsigned new_file_mode) {
+  // Without the lock, another run may be changing the file this moment.
+  if (!lock.held()) return lock.error();
   std::string target;
   if (Error error = ResolveLinks(path, &target); !error.ok()) return error;
-  // Without the lock, a temporary file may still be some live writer's.
-  if (lock.held()) {
-    const std::string target_directory = DirectoryOf(target);
-    RemoveLeftoverTemporaryFiles(target_directory,
-                                 target_directory == lock.directory() ? "" : BaseNameOf(target));
-  }
 
   struct stat existing;
   const bool exists = stat(target.c_str(), &existing) == 0;
   if (exists && S_ISDIR(existing.st_mode)) return FileSystemError("open", path, EISDIR);
+  if (exists && !S_ISREG(existing.st_mode)) return NotARegularFile("open", path);
+  // The rename needs only the directory's permission; the file's own mode
+  // must still have its say.
+  if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+    return FileSystemError("open", path, errno);
+  }
+
+  const std::string target_directory = DirectoryOf(target);
+  RemoveLeftoverTemporaryFiles(target_directory,
+                               target_directory == lock.directory() ? "" : BaseNameOf(target));
 
   std::string temporary;
   int descriptor = -1;

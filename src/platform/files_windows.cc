@@ -16,28 +16,106 @@ Error FileSystemError(std::string_view operation, const std::string& path, DWORD
   return Error::Failure(std::string(operation) + " " + path + ": " + SystemMessage(code));
 }
 
+// The same form for a device or a pipe where a data file should be, in the
+// words the POSIX build uses: the system has no error of its own for it.
+Error NotARegularFile(std::string_view operation, const std::string& path) {
+  return Error::Failure(std::string(operation) + " " + path + ": not a regular file");
+}
+
 // The file that holds a directory's lock. Windows locks byte ranges of
 // files, not directories, so the lock needs a file of its own, kept hidden.
 std::wstring LockFileIn(const std::string& directory) { return Widen(directory + "/.lock"); }
 
-std::string TemporaryNameFor(const std::string& target) {
+// A name for a temporary file beside the file `name` that no other writer
+// picks at the same moment; CREATE_NEW settles any remaining clash.
+std::wstring TemporaryNameFor(const std::wstring& name) {
   FILETIME now;
   GetSystemTimePreciseAsFileTime(&now);
-  return TemporaryName(target, GetCurrentProcessId(),
-                       static_cast<long>(now.dwLowDateTime % 10000000) * 100);
+  return Widen(TemporaryName(Narrow(name), GetCurrentProcessId(),
+                             static_cast<long>(now.dwLowDateTime % 10000000) * 100));
 }
 
 // Removes the temporary files that writers killed before their rename left
-// in `directory`.
-void RemoveLeftoverTemporaryFiles(const std::string& directory) {
+// in `directory`: those of the file `base`, or of every file when `base`
+// is empty.
+void RemoveLeftoverTemporaryFiles(const std::wstring& directory, std::string_view base) {
   WIN32_FIND_DATAW entry;
-  const HANDLE listing = FindFirstFileW(Widen(directory + "/.*").c_str(), &entry);
+  const HANDLE listing = FindFirstFileW((directory + L"\\.*").c_str(), &entry);
   if (listing == INVALID_HANDLE_VALUE) return;
   do {
-    const std::string name = Narrow(entry.cFileName);
-    if (IsTemporaryName(name, "")) DeleteFileW(Widen(directory + "/" + name).c_str());
+    if (IsTemporaryName(Narrow(entry.cFileName), base)) {
+      DeleteFileW((directory + L"\\" + entry.cFileName).c_str());
+    }
   } while (FindNextFileW(listing, &entry));
   FindClose(listing);
+}
+
+// The file a save replaces, split into its folder and its name.
+struct Target {
+  std::wstring directory;
+  std::wstring name;
+  bool exists = false;
+
+  std::wstring Path() const { return directory + L"\\" + name; }
+};
+
+Target SplitPath(const std::wstring& path) {
+  const size_t separator = path.find_last_of(L"/\\");
+  if (separator == std::wstring::npos) return {L".", path};
+  return {path.substr(0, separator), path.substr(separator + 1)};
+}
+
+// The path of an open file as the system names it, past every link:
+// "\\?\C:\Users\Ada\dotfiles\wallet.json".
+bool FinalPathOf(HANDLE file, std::wstring* path) {
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        GetFinalPathNameByHandleW(file, buffer.data(), static_cast<DWORD>(buffer.size()), 0);
+    if (length == 0) return false;
+    if (length < buffer.size()) {
+      buffer.resize(length);
+      *path = std::move(buffer);
+      return true;
+    }
+    buffer.resize(length);  // too small: `length` is what it takes
+  }
+}
+
+// Finds the file that a save of `path` must replace. A link is followed to
+// its final target, so that the new file takes the target's place and the
+// link stays. That target must be a file on a disk, neither a directory
+// nor read-only: Windows would let a rename replace a read-only file, and
+// that attribute is how its user says the file is not to be changed. A
+// path with nothing there yet is its own target.
+Error FindTarget(const std::string& path, Target* target) {
+  // No access asked, only what any handle gives: its type, attributes and name.
+  const HANDLE file =
+      CreateFileW(Widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND) {
+      return FileSystemError("open", path, code);
+    }
+    *target = SplitPath(Widen(path));
+    return Error();
+  }
+  BY_HANDLE_FILE_INFORMATION information = {};
+  const bool on_disk =
+      GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &information);
+  std::wstring final_path;
+  const bool named = on_disk && FinalPathOf(file, &final_path);
+  const DWORD code = GetLastError();
+  CloseHandle(file);
+  if (!on_disk) return NotARegularFile("open", path);
+  if (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
+    return FileSystemError("open", path, ERROR_ACCESS_DENIED);
+  }
+  if (!named) return FileSystemError("open", path, code);
+  *target = SplitPath(final_path);
+  target->exists = true;
+  return Error();
 }
 
 bool WriteAll(HANDLE file, std::string_view contents) {
@@ -64,7 +142,13 @@ bool ReplaceName(const std::wstring& from, const std::wstring& to, DWORD* code) 
       return true;
     }
     *code = GetLastError();
-    const bool held_open = *code == ERROR_ACCESS_DENIED || *code == ERROR_SHARING_VIOLATION;
+    // A file made read-only meanwhile denies access too, and waiting
+    // changes nothing about it.
+    const DWORD attributes = GetFileAttributesW(to.c_str());
+    const bool read_only =
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+    const bool held_open =
+        (*code == ERROR_ACCESS_DENIED && !read_only) || *code == ERROR_SHARING_VIOLATION;
     if (!held_open || waited >= kPatienceMilliseconds) return false;
     Sleep(pause);
   }
@@ -76,14 +160,19 @@ DirectoryLock::DirectoryLock(const std::string& directory) : directory_(director
   const HANDLE file = CreateFileW(LockFileIn(directory).c_str(), GENERIC_READ | GENERIC_WRITE,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    directory_missing_ = code == ERROR_PATH_NOT_FOUND;
+    error_ = FileSystemError("lock", directory, code);
+    return;
+  }
   OVERLAPPED whole = {};
   if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
+    error_ = FileSystemError("lock", directory, GetLastError());
     CloseHandle(file);
     return;
   }
   system_handle_ = reinterpret_cast<std::intptr_t>(file);
-  held_ = true;
 }
 
 DirectoryLock::~DirectoryLock() {
@@ -100,6 +189,11 @@ Error ReadWholeFile(const std::string& path, std::string* contents, bool* missin
     const DWORD code = GetLastError();
     if (missing != nullptr) *missing = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
     return FileSystemError("open", path, code);
+  }
+  // A device or a pipe could block the read or feed it without end.
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    return NotARegularFile("open", path);
   }
   std::string text;
   char buffer[65536];
@@ -122,19 +216,19 @@ Error ReadWholeFile(const std::string& path, std::string* contents, bool* missin
 // not used here.
 Error ReplaceFile(const DirectoryLock& lock, const std::string& path, std::string_view contents,
                   unsigned /*new_file_mode*/) {
-  // Without the lock, a temporary file may still be some live writer's.
-  if (lock.held()) RemoveLeftoverTemporaryFiles(DirectoryOf(path));
-
-  const std::wstring target = Widen(path);
-  const DWORD attributes = GetFileAttributesW(target.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    return FileSystemError("open", path, ERROR_ACCESS_DENIED);
-  }
+  // Without the lock, another run may be changing the file this moment.
+  if (!lock.held()) return lock.error();
+  Target target;
+  if (Error error = FindTarget(path, &target); !error.ok()) return error;
+  RemoveLeftoverTemporaryFiles(Widen(lock.directory()), "");
+  // Beside a link's target elsewhere, only that file's own leftovers are
+  // known to be a killed writer's.
+  if (target.exists) RemoveLeftoverTemporaryFiles(target.directory, Narrow(target.name));
 
   std::wstring temporary;
   HANDLE file = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
-    temporary = Widen(TemporaryNameFor(path));
+    temporary = target.directory + L"\\" + TemporaryNameFor(target.name);
     file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) {
@@ -152,7 +246,7 @@ Error ReplaceFile(const DirectoryLock& lock, const std::string& path, std::strin
   if (!FlushFileBuffers(file)) return fail("sync", GetLastError());
   CloseHandle(file);
   DWORD code = 0;
-  if (!ReplaceName(temporary, target, &code)) {
+  if (!ReplaceName(temporary, target.Path(), &code)) {
     DeleteFileW(temporary.c_str());
     return FileSystemError("rename", path, code);
   }

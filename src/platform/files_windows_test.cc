@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/files.h"
+#include "platform/system_message_windows.h"
 #include "platform/wide_text_windows.h"
 
 namespace vy::platform {
@@ -140,6 +141,68 @@ TEST(WindowsFilesTest, OneLockAtATimePerDirectory) {
   first.reset();
   second.join();
   EXPECT_TRUE(second_held);
+}
+
+// A device where a data file should be (NUL, the null device, which any
+// folder names): nothing is read from it or written to it.
+TEST(WindowsFilesTest, RefusesAnythingButAFileOnADisk) {
+  Folder folder;
+  const std::string device = folder.File("NUL");
+  std::string read = "untouched";
+  bool missing = true;
+  EXPECT_EQ(ReadWholeFile(device, &read, &missing).text(),
+            "open " + device + ": not a regular file");
+  EXPECT_FALSE(missing);
+  EXPECT_EQ(read, "untouched");
+  EXPECT_EQ(Replace(device, "{}").text(), "open " + device + ": not a regular file");
+  EXPECT_EQ(folder.Entries(), std::vector<std::string>{".lock"});
+}
+
+TEST(WindowsFilesTest, WritesNothingWhenTheLockCannotBeTaken) {
+  Folder folder;
+  const std::string path = folder.File("wallet.json");
+  ASSERT_TRUE(Replace(path, "{\"BTC\":1}").ok());
+  DeleteFileW(Widen(folder.File(".lock")).c_str());
+  // A folder where the lock's file should be.
+  ASSERT_TRUE(CreateDirectoryW(Widen(folder.File(".lock")).c_str(), nullptr));
+  const DirectoryLock lock(folder.Utf8());
+  EXPECT_EQ(ReplaceFile(lock, path, "{}", 0600).text(),
+            "lock " + folder.Utf8() + ": " + SystemMessage(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(Folder::Read(path), "{\"BTC\":1}");
+  EXPECT_EQ(folder.Entries(), (std::vector<std::string>{".lock", "wallet.json"}));
+}
+
+// Windows would let the rename replace a read-only file; the attribute is
+// how its user says it is not to be changed.
+TEST(WindowsFilesTest, LeavesAReadOnlyFileAtOnce) {
+  Folder folder;
+  const std::string path = folder.File("wallet.json");
+  ASSERT_TRUE(Replace(path, "{\"BTC\":1}").ok());
+  ASSERT_TRUE(SetFileAttributesW(Widen(path).c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(Replace(path, "{}").text(), "open " + path + ": " + SystemMessage(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(Folder::Read(path), "{\"BTC\":1}");
+  EXPECT_EQ(folder.Entries(), (std::vector<std::string>{".lock", "wallet.json"}));
+  SetFileAttributesW(Widen(path).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// Where this process may make a symbolic link (Windows in developer mode,
+// or as an administrator; Wine only pretends to): the end-to-end tests
+// under Wine save through a link that the Linux side made.
+TEST(WindowsFilesTest, ReplacesTheFileBehindASymbolicLinkAndKeepsTheLink) {
+  Folder folder;
+  const std::string target = folder.File("real.json");
+  const std::string link = folder.File("link.json");
+  ASSERT_TRUE(Replace(target, "old").ok());
+  CreateSymbolicLinkW(Widen(link).c_str(), L"real.json",
+                      SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+  const DWORD attributes = GetFileAttributesW(Widen(link).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    GTEST_SKIP() << "this system made no symbolic link";
+  }
+  ASSERT_TRUE(Replace(link, "new").ok());
+  EXPECT_EQ(Folder::Read(target), "new");
+  EXPECT_TRUE(GetFileAttributesW(Widen(link).c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
+  EXPECT_EQ(folder.Entries(), (std::vector<std::string>{".lock", "link.json", "real.json"}));
 }
 
 }  // namespace
