@@ -23,8 +23,10 @@ struct Profile {
 
   // Loads the file at `FileUrl` over this record: members present replace
   // fields, the rest stay. When the file does not exist, creates the data
-  // directory if needed and writes the first-run text first. A file that
-  // exists but cannot be read is returned as an error and never written.
+  // directory if needed and writes the first-run text first, under the
+  // data-directory lock; a lock that cannot be taken fails the load with its
+  // error. A file that exists but cannot be read, or that is not a regular
+  // file, is returned as an error and never written.
   Error GetFromJsonFile();
 
   // Every change below is made to this record first, where it stays even
@@ -33,7 +35,9 @@ struct Profile {
   // fields there and writes it back, so that whatever another run saved
   // since this record was loaded (a `set name`, a report's total) is kept.
   // A file that cannot be read or decoded at that moment is returned as an
-  // error and not written over.
+  // error and not written over; a lock that cannot be taken, or a file the
+  // user may not write, fails the save and nothing is written
+  // (ReplaceFile).
 
   // Sets `FileUrl` to the computed profile path and saves it there.
   Error RestoreFileUrl();

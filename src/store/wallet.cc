@@ -29,6 +29,11 @@ Error LoadUnderLock(const platform::DirectoryLock& lock, const std::string& path
   bool missing = false;
   if (Error error = platform::ReadWholeFile(path, &text, &missing); !error.ok()) {
     if (!missing) return error;
+    // Nothing is created without the lock: another run may be creating
+    // the file or saving a purchase this moment. A data directory that is
+    // not there cannot be locked either, but holds no file to create, and
+    // the read below says which file is missing.
+    if (!lock.held() && !lock.directory_missing()) return lock.error();
     // Under the lock the file is still missing, so "{}" overwrites no
     // purchase made meanwhile. A failed write shows up as the failed read
     // that follows, which names the wallet path.

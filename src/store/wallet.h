@@ -18,8 +18,9 @@ struct Wallet {
 
   // Fills the wallet from the wallet file over what it holds. A missing file
   // is first created as "{}" (never the data directory) under the
-  // data-directory lock; a file that exists but cannot be read is returned
-  // as an error and left alone.
+  // data-directory lock, and a lock that cannot be taken fails the load
+  // with its error. A file that exists but cannot be read, or that is not a
+  // regular file, is returned as an error and left alone.
   Error GetFromJsonFile();
   // Fills the wallet from the wallet file and only reads it: a missing file
   // is an error here and is not created.
@@ -32,8 +33,9 @@ struct Wallet {
   // so that runs at the same moment never lose each other's changes.
   // Returns the first failure of the load, of `change` (then nothing is
   // written), of the encoding (an amount that is NaN or infinite; nothing
-  // is written) or of the write. The wallet keeps what `change` made of it
-  // even when the save fails.
+  // is written) or of the write, which fails and writes nothing when the
+  // lock cannot be taken or the file may not be written (ReplaceFile). The
+  // wallet keeps what `change` made of it even when the save fails.
   Error ChangeAndSave(const std::function<Error(json::NumberMap* holdings)>& change);
 
   // Replaces the wallet file with "{}" under the data-directory lock. The

@@ -1,0 +1,79 @@
+#ifndef VY_TESTS_SUPPORT_STORE_OPERATIONS_H_
+#define VY_TESTS_SUPPORT_STORE_OPERATIONS_H_
+
+// Every load and save of the data store by name, for the tests of what
+// each does with a data file it must refuse. Each works on the files of
+// the home that the home variable names, as a run of vy would.
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "store/file_url.h"
+#include "store/profile.h"
+#include "store/wallet.h"
+
+namespace vy::test_support {
+
+// The profile as start-up makes it before loading: its path computed.
+inline store::Profile ProfileAtItsPath() {
+  store::Profile profile;
+  (void)store::GetFileUrl("profile", &profile.FileUrl);
+  return profile;
+}
+
+inline const std::map<std::string, std::function<Error()>>& StoreOperations() {
+  static const std::map<std::string, std::function<Error()>> operations = {
+      {"wallet load", [] { return store::Wallet().GetFromJsonFile(); }},
+      {"wallet change",
+       [] {
+         return store::Wallet().ChangeAndSave([](json::NumberMap* holdings) {
+           (*holdings)["BTC"] = 2;
+           return Error();
+         });
+       }},
+      {"wallet reset", [] { return store::Wallet().Reset(); }},
+      {"profile load", [] { return ProfileAtItsPath().GetFromJsonFile(); }},
+      {"profile change", [] { return ProfileAtItsPath().SetNameAndSave("Grace"); }},
+      {"profile reset", [] { return ProfileAtItsPath().Reset(store::DefaultProfile); }},
+  };
+  return operations;
+}
+
+inline const std::vector<std::string> kEveryStoreOperation = {"wallet load",    "wallet change",
+                                                              "wallet reset",   "profile load",
+                                                              "profile change", "profile reset"};
+
+// Whether the operation named loads, and so takes no lock while the file
+// is there.
+inline bool Loads(const std::string& operation) {
+  return operation.find("load") != std::string::npos;
+}
+
+// Whether the operation named works on the wallet file, or else on the
+// profile file.
+inline bool OnTheWallet(const std::string& operation) { return operation.rfind("wallet", 0) == 0; }
+
+// Runs the operations named, in that order: one line each, the name, ": "
+// and the text of its failure, nothing for success.
+inline std::string RunStoreOperations(const std::vector<std::string>& names) {
+  std::string lines;
+  for (const std::string& name : names) {
+    lines += name + ": " + StoreOperations().at(name)().text() + "\n";
+  }
+  return lines;
+}
+
+// The lines RunStoreOperations gives when each operation ends as
+// `outcome` says.
+inline std::string StoreOutcomes(const std::vector<std::string>& names,
+                                 const std::function<std::string(const std::string&)>& outcome) {
+  std::string lines;
+  for (const std::string& name : names) lines += name + ": " + outcome(name) + "\n";
+  return lines;
+}
+
+}  // namespace vy::test_support
+
+#endif  // VY_TESTS_SUPPORT_STORE_OPERATIONS_H_
