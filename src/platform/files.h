@@ -25,8 +25,9 @@ Error ReadWholeFile(const std::string& path, std::string* contents, bool* missin
 // lock is a hidden file ".lock" in the directory. A directory that cannot
 // be opened or locked is not locked: `held()` is false and `error()` says
 // why ("lock <directory>: <reason>"), and ReplaceFile fails with that
-// error. Only one lock per directory at a time in a process: a second one
-// would wait for the first for ever.
+// error, or with the file's own when there is no such directory. Only one
+// lock per directory at a time in a process: a second one would wait for
+// the first for ever.
 class DirectoryLock {
  public:
   explicit DirectoryLock(const std::string& directory);
@@ -56,13 +57,16 @@ class DirectoryLock {
 // with `new_file_mode` less the process's umask. When `path` is a symbolic
 // link, the file it points to is replaced and the link stays.
 //
-// Nothing is written, and the old file stays as it is, when `lock` is not
-// held (its error is returned), when the file or a link's target is a
-// directory or anything else but a regular file ("open <path>: not a
-// regular file"), or when the user may not write to the file, though the
-// directory would let a rename replace it: its mode on POSIX systems, its
-// read-only attribute on Windows ("open <path>: " and the reason that
-// opening it for writing gives).
+// Nothing is written, and the old file stays as it is:
+// - when `lock` is not held: its error is returned, or, where there is no
+//   such directory, "open <path>: " and the reason a file there cannot be
+//   opened, as before any lock;
+// - when the file, or a link's target, is a directory or anything else
+//   but a regular file ("open <path>: not a regular file");
+// - when the user may not write to the file, though the directory would
+//   let a rename replace it: by its mode on POSIX systems, by its
+//   read-only attribute on Windows ("open <path>: " and the reason that
+//   opening it for writing gives).
 //
 // REQUIRES: `lock` is taken on the directory of `path`. Every writer holds
 // it for the whole write, so a temporary file found while it is held

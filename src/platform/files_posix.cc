@@ -143,6 +143,9 @@ Error ReadWholeFile(const std::string& path, std::string* contents, bool* missin
 Error ReplaceFile(const DirectoryLock& lock, const std::string& path, std::string_view contents,
                   unsigned new_file_mode) {
   // Without the lock, another run may be changing the file this moment.
+  // Where there is no folder, there is no file to write either, and the
+  // failure names the file, as the write would.
+  if (lock.directory_missing()) return FileSystemError("open", path, ENOENT);
   if (!lock.held()) return lock.error();
   std::string target;
   if (Error error = ResolveLinks(path, &target); !error.ok()) return error;

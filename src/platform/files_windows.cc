@@ -217,6 +217,9 @@ Error ReadWholeFile(const std::string& path, std::string* contents, bool* missin
 Error ReplaceFile(const DirectoryLock& lock, const std::string& path, std::string_view contents,
                   unsigned /*new_file_mode*/) {
   // Without the lock, another run may be changing the file this moment.
+  // Where there is no folder, there is no file to write either, and the
+  // failure names the file, as the write would.
+  if (lock.directory_missing()) return FileSystemError("open", path, ERROR_PATH_NOT_FOUND);
   if (!lock.held()) return lock.error();
   Target target;
   if (Error error = FindTarget(path, &target); !error.ok()) return error;
