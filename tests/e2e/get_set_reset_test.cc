@@ -22,18 +22,6 @@ std::string SavedProfile(const TemporaryHome& home, const std::string& name,
          "\",\"lastCheckedTime\":\"0001-01-01T00:00:00Z\",\"lastCheckedAmount\":0}";
 }
 
-void ExpectSuccess(const RunResult& run, const std::string& standard_output) {
-  EXPECT_EQ(run.standard_output, standard_output);
-  EXPECT_EQ(run.standard_error, "");
-  EXPECT_EQ(run.exit_status, 0);
-}
-
-void ExpectFailure(const RunResult& run, const std::string& message) {
-  EXPECT_EQ(run.standard_output, "");
-  EXPECT_EQ(run.standard_error, "panic: " + message + "\n");
-  EXPECT_EQ(run.exit_status, 2);
-}
-
 TEST(GetSetTest, ShowsAndChangesTheProfile) {
   TemporaryHome home;
   ExpectSuccess(RunVy(home, {"get", "profile"}), "Name: Chief\nToken: \nBase Currency: GBP\n");

@@ -19,18 +19,6 @@ using namespace test_support;
 
 namespace fs = std::filesystem;
 
-void ExpectSuccess(const RunResult& run, const std::string& standard_output) {
-  EXPECT_EQ(run.standard_output, standard_output);
-  EXPECT_EQ(run.standard_error, "");
-  EXPECT_EQ(run.exit_status, 0);
-}
-
-void ExpectFailure(const RunResult& run, const std::string& message) {
-  EXPECT_EQ(run.standard_output, "");
-  EXPECT_EQ(run.standard_error, "panic: " + message + "\n");
-  EXPECT_EQ(run.exit_status, 2);
-}
-
 // What a finished run leaves in the data folder besides the data files.
 std::vector<std::string> DataFolderWith(std::vector<std::string> names) {
   if (kSystem.lock_file != nullptr) names.insert(names.begin(), kSystem.lock_file);

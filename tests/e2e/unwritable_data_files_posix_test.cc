@@ -21,18 +21,6 @@ using namespace test_support;
 
 namespace fs = std::filesystem;
 
-void ExpectSuccess(const RunResult& run, const std::string& standard_output) {
-  EXPECT_EQ(run.standard_output, standard_output);
-  EXPECT_EQ(run.standard_error, "");
-  EXPECT_EQ(run.exit_status, 0);
-}
-
-void ExpectFailure(const RunResult& run, const std::string& message) {
-  EXPECT_EQ(run.standard_output, "");
-  EXPECT_EQ(run.standard_error, "panic: " + message + "\n");
-  EXPECT_EQ(run.exit_status, 2);
-}
-
 TEST(UnwritableDataFilesTest, AFolderThatCannotBeLockedFailsEverySaveAndChangesNothing) {
   if (!IsRoot()) GTEST_SKIP() << "only root can become the unprivileged user";
   TemporaryHome home;

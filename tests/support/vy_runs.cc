@@ -170,6 +170,18 @@ RunResult RunVyAsUnprivilegedUser(const TemporaryHome& home,
   return Run(arguments, home.Variables(), settings);
 }
 
+void ExpectSuccess(const RunResult& run, const std::string& standard_output) {
+  EXPECT_EQ(run.standard_output, standard_output);
+  EXPECT_EQ(run.standard_error, "");
+  EXPECT_EQ(run.exit_status, 0);
+}
+
+void ExpectFailure(const RunResult& run, const std::string& message) {
+  EXPECT_EQ(run.standard_output, "");
+  EXPECT_EQ(run.standard_error, "panic: " + message + "\n");
+  EXPECT_EQ(run.exit_status, 2);
+}
+
 void ExpectRuns(const TemporaryHome& home, const std::vector<ExpectedRun>& runs) {
   for (const ExpectedRun& expected : runs) {
     SCOPED_TRACE(CommandLineText(expected.arguments));

@@ -71,6 +71,12 @@ struct ExpectedRun {
 void ExpectRuns(const TemporaryHome& home, const std::vector<ExpectedRun>& runs);
 void ExpectRuns(const std::vector<ExpectedRun>& runs);
 
+// Checks that `run` printed `standard_output` alone and succeeded.
+void ExpectSuccess(const RunResult& run, const std::string& standard_output);
+// Checks that `run` printed nothing and ended in the failure form with
+// `message`.
+void ExpectFailure(const RunResult& run, const std::string& message);
+
 // A command line as the tests name it in their traces: vy 'buy' '1' 'BTC'.
 std::string CommandLineText(const std::vector<std::string>& arguments);
 
