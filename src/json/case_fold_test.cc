@@ -65,28 +65,29 @@ TEST(EqualFoldTest, IgnoresLetterCaseInAnyScript) {
     std::string a;
     std::string b;
     bool equal;
+    const char* what;
   };
   const Row rows[] = {
-      {"name", "NAME", true},
-      {"name", "nAmE", true},
-      {"name", "names", false},
-      {"", "", true},
-      {"base_currency", "baseCurrency", false},
-      {"NAM\xCE\xA3", "nam\xCF\x82", true},                            // Σ and final ς
-      {"wor\xE2\x84\xAA", "WORK", true},                               // Kelvin sign
-      {"la\xC5\xBF", "LAS", true},                                     // long s
-      {"\xE2\x84\xAB", "\xC3\xA5", true},                              // Angstrom sign and å
-      {"\xC3\x84pfel", "\xC3\xA4PFEL", true},                          // Ä
-      {"\xD0\x98\xD0\x9C\xD0\xAF", "\xD0\xB8\xD0\xBC\xD1\x8F", true},  // ИМЯ
-      {"\xC4\xB0", "i", false},                                        // dotted capital I
-      {"gro\xC3\x9F", "GROSS", false},           // ß has no simple fold to ss
-      {"gro\xC3\x9F", "GRO\xE1\xBA\x9E", true},  // capital sharp s
-      {"\xFF", "\xEF\xBF\xBD", true},            // invalid byte reads as U+FFFD
-      {"a\xC3", "a", false},
+      {"name", "NAME", true, "ASCII"},
+      {"name", "nAmE", true, "mixed case"},
+      {"name", "names", false, "longer"},
+      {"", "", true, "empty"},
+      {"base_currency", "baseCurrency", false, "other words"},
+      {"NAM\xCE\xA3", "nam\xCF\x82", true, "capital sigma and final sigma"},
+      {"wor\xE2\x84\xAA", "WORK", true, "Kelvin sign"},
+      {"la\xC5\xBF", "LAS", true, "long s"},
+      {"\xE2\x84\xAB", "\xC3\xA5", true, "Angstrom sign and a with ring"},
+      {"\xC3\x84pfel", "\xC3\xA4PFEL", true, "A with diaeresis"},
+      {"\xD0\x98\xD0\x9C\xD0\xAF", "\xD0\xB8\xD0\xBC\xD1\x8F", true, "Cyrillic"},
+      {"\xC4\xB0", "i", false, "dotted capital I"},
+      {"gro\xC3\x9F", "GROSS", false, "sharp s has no simple fold to ss"},
+      {"gro\xC3\x9F", "GRO\xE1\xBA\x9E", true, "capital sharp s"},
+      {"\xFF", "\xEF\xBF\xBD", true, "an invalid byte reads as U+FFFD"},
+      {"a\xC3", "a", false, "a cut-off sequence"},
   };
   for (const Row& row : rows) {
-    EXPECT_EQ(EqualFold(row.a, row.b), row.equal) << row.a << " vs " << row.b;
-    EXPECT_EQ(EqualFold(row.b, row.a), row.equal) << row.b << " vs " << row.a;
+    EXPECT_EQ(EqualFold(row.a, row.b), row.equal) << row.what << ": " << row.a << " vs " << row.b;
+    EXPECT_EQ(EqualFold(row.b, row.a), row.equal) << row.what << ": " << row.b << " vs " << row.a;
   }
 }
 

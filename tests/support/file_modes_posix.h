@@ -13,7 +13,7 @@ namespace vy::test_support {
 // The permission bits of the file at `path` (mode & 07777), or 0 when there
 // is none.
 inline mode_t Permissions(const std::string& path) {
-  struct stat status {};
+  struct stat status = {};
   if (stat(path.c_str(), &status) != 0) return 0;
   return status.st_mode & 07777;
 }
