@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -91,14 +90,16 @@ TEST_F(TickerRatesTest, FailsOnAnAnswerThatHoldsNoUsablePrice) {
       {Route::Answer(R"({"bid":1})"), "the ticker answer holds no ask price for BTC"},
       {Route::Answer(R"({"ask":null})"), "the ticker answer holds no ask price for BTC"},
       {Route::Answer("null"), "the ticker answer holds no ask price for BTC"},
-      {Route::Answer(R"({"ask":1})").CutShort(),
-       "transfer closed with 100 bytes remaining to read"},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.route.body);
     services_.SetRoutes({{"/api/ticker/BTC/USD", row.route}});
     EXPECT_EQ(Lookup({"btc"}).text(), row.error);
   }
+  // A body that broke off is no price, though what came reads as one.
+  services_.SetRoutes({{"/api/ticker/BTC/USD", Route::Answer(R"({"ask":1})").CutShort()}});
+  const std::string broken = Lookup({"btc"}).text();
+  EXPECT_TRUE(IsBrokenBody(broken)) << broken;
   EXPECT_TRUE(arrivals_.empty());
   EXPECT_EQ(output_, "");
 }
@@ -158,9 +159,8 @@ TEST_F(TickerRatesTest, FailsWhenTheServiceCannotBeReachedOrTrusted) {
     const int port = ClosedPort();
     const std::string base_url = "https://127.0.0.1:" + std::to_string(port);
     ScopedEnvironment base("VY_TICKER_API_BASE_URL", base_url.c_str());
-    EXPECT_EQ(
-        std::regex_replace(Lookup({"eth"}).text(), std::regex("after [0-9]+ ms"), "after N ms"),
-        "Get \"" + base_url + "/api/ticker/ETH/USD\": " + RefusedConnectionReason(port));
+    const std::string failure = Lookup({"eth"}).text();
+    EXPECT_TRUE(IsFailedRequest(failure, base_url + "/api/ticker/ETH/USD")) << failure;
   }
   EXPECT_EQ(output_, "");
 }

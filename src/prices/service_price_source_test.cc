@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -19,11 +18,6 @@ using namespace test_support;
 
 constexpr char kGbpAnswer[] = R"({"meta":{"last_updated_at":"2024-03-05T14:03:07Z"},)"
                               R"("data":{"GBP":{"code":"GBP","value":0.79}}})";
-
-// The connection failure's wording carries how long the attempt took.
-std::string WithoutDuration(const std::string& text) {
-  return std::regex_replace(text, std::regex("after [0-9]+ ms"), "after N ms");
-}
 
 class FiatExchangeRateTest : public testing::Test {
  protected:
@@ -122,7 +116,6 @@ TEST_F(FiatExchangeRateTest, FailsOnAnAnswerThatHoldsNoUsableRate) {
       {Route::Answer(R"({"data":{"GBP":{"value":null}}})"),
        "the exchange-rate answer holds no rate for GBP"},
       {Route::Answer("null"), "the exchange-rate answer holds no rate for GBP"},
-      {Route::Answer(kGbpAnswer).CutShort(), "transfer closed with 100 bytes remaining to read"},
   };
   WriteProfile(R"({"token":"abc","baseCurrency":"GBP"})");
   for (const auto& row : cases) {
@@ -134,6 +127,12 @@ TEST_F(FiatExchangeRateTest, FailsOnAnAnswerThatHoldsNoUsableRate) {
     EXPECT_EQ(rate, 0);
     EXPECT_EQ(services_.Requests().size(), 1u);
   }
+  // A body that broke off is no rate, though what came reads as one.
+  services_.SetRoutes({{"/v3/latest", Route::Answer(kGbpAnswer).CutShort()}});
+  double rate;
+  const std::string broken = Lookup(&rate).text();
+  EXPECT_TRUE(IsBrokenBody(broken)) << broken;
+  EXPECT_EQ(rate, 0);
   EXPECT_EQ(output_, "");
 }
 
@@ -181,10 +180,9 @@ TEST_F(FiatExchangeRateTest, PrintsAndReturnsTheFailureToReachTheService) {
   ScopedEnvironment base("VY_FIAT_API_BASE_URL", base_url.c_str());
   double rate;
   Error error = Lookup(&rate);
-  const std::string expected = "Get \"" + base_url +
-                               "/v3/latest?base_currency=USD&apikey=xxxxx&currencies=EUR\": " +
-                               RefusedConnectionReason(port);
-  EXPECT_EQ(WithoutDuration(error.text()), expected);
+  EXPECT_TRUE(IsFailedRequest(
+      error.text(), base_url + "/v3/latest?base_currency=USD&apikey=xxxxx&currencies=EUR"))
+      << error.text();
   EXPECT_EQ(output_, error.text() + "\n");
   EXPECT_EQ(rate, 0);
 }

@@ -217,6 +217,23 @@ class PriceServicesDouble {
   PriceServicesProcess process_;
 };
 
+// Whether `text` is the failure of a request to `address` that got no
+// answer: `Get "<address>": ` and a reason. The reason is the HTTPS
+// library's or the system's, in words of their own that change from one
+// version to the next, so a test pins all but them.
+inline bool IsFailedRequest(const std::string& text, const std::string& address) {
+  const std::string form = "Get \"" + address + "\": ";
+  return text.size() > form.size() && text.compare(0, form.size(), form) == 0;
+}
+
+// Whether `text` is the failure of an answer whose body broke off: the
+// library's or the system's reason alone, not the failure of a request
+// that got no answer, nor the JSON reader's error over the bytes that came.
+inline bool IsBrokenBody(const std::string& text) {
+  return !text.empty() && text.rfind("Get \"", 0) != 0 && text.rfind("json: ", 0) != 0 &&
+         text != "unexpected end of JSON input";
+}
+
 // One double for the whole test program, started on first use and stopped
 // when the program ends.
 inline PriceServicesDouble& SharedDouble() {

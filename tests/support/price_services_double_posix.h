@@ -119,11 +119,7 @@ inline ChildProcess SpawnUntilListening(const std::vector<std::string>& argument
 }
 
 // libcurl's words for the failures that the tests bring about, as they
-// follow `Get "<address>": `. The time an attempt took reads "after N ms".
-inline std::string RefusedConnectionReason(int port) {
-  return "Failed to connect to 127.0.0.1 port " + std::to_string(port) +
-         " after N ms: Couldn't connect to server";
-}
+// follow `Get "<address>": `, where a test must tell one from another.
 inline std::string UnknownAuthorityReason() {
   return "SSL certificate problem: unable to get local issuer certificate";
 }

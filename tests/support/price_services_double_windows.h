@@ -57,11 +57,9 @@ class PriceServicesProcess {
 inline int ClosedPort() { return std::atoi(FromTheRunner("VY_TEST_CLOSED_PORT").c_str()); }
 
 // WinHTTP's words for the failures that the tests bring about, as they
-// follow `Get "<address>": `: the system's texts for its error codes,
-// which Wine has none for ("error 12029").
-inline std::string RefusedConnectionReason(int /*port*/) {
-  return platform::SystemMessage(ERROR_WINHTTP_CANNOT_CONNECT, L"winhttp.dll");
-}
+// follow `Get "<address>": `, where a test must tell one from another: the
+// system's texts for its error codes, which Wine has none for ("error
+// <code>").
 inline std::string UnknownAuthorityReason() {
   return platform::SystemMessage(static_cast<DWORD>(CERT_E_UNTRUSTEDROOT));
 }
