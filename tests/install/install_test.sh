@@ -145,9 +145,12 @@ cat >"$homes/wallet/vy/wallet.json" <<'EOF'
 EOF
 touch -d '2001-02-03 04:05:06' "$homes/wallet/vy/wallet.json"
 completion_home=$homes/wallet
+# The shells keep their own files out of the home, which must show only what
+# the completions did there: fish 4 makes a cache folder on every start.
 in_completion_home() {
   (cd "$completion_home" &&
-    env HOME="$completion_home" XDG_CONFIG_HOME="$work/fish" XDG_DATA_HOME="$work/fish" "$@")
+    env HOME="$completion_home" XDG_CONFIG_HOME="$work/fish" XDG_DATA_HOME="$work/fish" \
+      XDG_CACHE_HOME="$work/fish" "$@")
 }
 bash_offers() {
   in_completion_home bash --norc --noprofile -c '
