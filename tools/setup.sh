@@ -16,10 +16,19 @@ build=(
 # The arm64 libraries come from Debian's arm64 packages, installed beside
 # this machine's own (multiarch). A library installed for both must have
 # the same version in both, so apt may upgrade some of this machine's.
+# vy opens libcurl when a report runs and never links it, so arm64 needs
+# only the library; its declarations, the same for every processor, come
+# from this machine's development package (see CMakeLists.txt). Debian 13
+# could not install the arm64 development package beside this one anyway,
+# and names the library libcurl4t64 there, after its 64-bit time change.
+curl_library=libcurl4t64
+if [[ $(sed -n 's/^VERSION_CODENAME=//p' /etc/os-release) == bookworm ]]; then
+  curl_library=libcurl4
+fi
 arm64=(
   g++-aarch64-linux-gnu qemu-user-static   # the cross tool chain, and running what it makes here
   libc6:arm64 libstdc++6:arm64             # what vy for arm64 runs on
-  libcurl4-openssl-dev:arm64               # the HTTPS client it opens
+  "$curl_library:arm64"                    # the HTTPS client it opens
 )
 release=(
   git                                      # the source archive, and the commit's time
