@@ -563,10 +563,12 @@ TEST(HttpsClientTest, GivesUpAStalledHandshakeOfEachRequest) {
                });
   }
   client.Run();
-  EXPECT_EQ(failures, (std::vector<std::string>{
-                          "Get \"" + silent + "/0\": " + test_support::StalledHandshakeReason(),
-                          "Get \"" + silent + "/1\": " + test_support::StalledHandshakeReason(),
-                      }));
+  for (size_t index : {0, 1}) {
+    const std::string address = silent + "/" + std::to_string(index);
+    ASSERT_TRUE(test_support::IsFailedRequest(failures[index], address)) << failures[index];
+    const std::string reason = failures[index].substr(("Get \"" + address + "\": ").size());
+    EXPECT_TRUE(test_support::IsStalledHandshakeReason(reason)) << failures[index];
+  }
 }
 
 }  // namespace

@@ -123,8 +123,11 @@ inline ChildProcess SpawnUntilListening(const std::vector<std::string>& argument
 inline std::string UnknownAuthorityReason() {
   return "SSL certificate problem: unable to get local issuer certificate";
 }
-// The client's own words for a server that never answers the handshake.
-inline std::string StalledHandshakeReason() { return "TLS handshake not done within 10 seconds"; }
+// Whether `reason` is how a request to a server that never answers the
+// handshake ends: by the client's own limit on the handshake.
+inline bool IsStalledHandshakeReason(const std::string& reason) {
+  return reason == "TLS handshake not done within 10 seconds";
+}
 
 }  // namespace vy::test_support
 

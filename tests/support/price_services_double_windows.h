@@ -63,10 +63,15 @@ inline int ClosedPort() { return std::atoi(FromTheRunner("VY_TEST_CLOSED_PORT").
 inline std::string UnknownAuthorityReason() {
   return platform::SystemMessage(static_cast<DWORD>(CERT_E_UNTRUSTEDROOT));
 }
-// The client's own words for a server that never answers the handshake.
-// Wine tells of a connection only once its handshake is done, so there
-// only the limit on setting up the whole connection can show.
-inline std::string StalledHandshakeReason() { return "no connection set up within 30 seconds"; }
+// Whether `reason` is how a request to a server that never answers the
+// handshake ends. Wine tells of a connection only once its handshake is
+// done, so of the client's own limits only the one on setting up the whole
+// connection can show; Wine 10 gives the handshake up sooner by itself, as
+// a failure of the secure channel.
+inline bool IsStalledHandshakeReason(const std::string& reason) {
+  return reason == "no connection set up within 30 seconds" ||
+         reason == platform::SystemMessage(ERROR_WINHTTP_SECURE_CHANNEL_ERROR, L"winhttp.dll");
+}
 
 }  // namespace vy::test_support
 
