@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "prices/https_client.h"
@@ -62,11 +64,18 @@ class Http2Server {
   bool running() const { return process_.running(); }
   std::string BaseUrl() const { return "https://127.0.0.1:" + std::to_string(port_); }
   std::string LogFile() const { return directory_ + "/nginx-requests.log"; }
-  std::vector<std::string> LogLines() const {
-    std::ifstream log(LogFile());
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(log, line);) lines.push_back(line);
-    return lines;
+  // The log's lines once it holds `expected` of them, or after a few
+  // seconds whatever it holds: nginx writes a request's line only after the
+  // answer has left, so the client may read its answers first.
+  std::vector<std::string> LogLines(size_t expected) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+      std::ifstream log(LogFile());
+      std::vector<std::string> lines;
+      for (std::string line; std::getline(log, line);) lines.push_back(line);
+      if (lines.size() >= expected || std::chrono::steady_clock::now() > deadline) return lines;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
   }
 
  private:
@@ -98,7 +107,7 @@ void AskForCoins(const Http2Server& server, int requests) {
 // have come as `protocol` with nothing of the client's own.
 std::set<std::string> ConnectionsUsed(const Http2Server& server, size_t requests,
                                       const std::string& protocol) {
-  const std::vector<std::string> lines = server.LogLines();
+  const std::vector<std::string> lines = server.LogLines(requests);
   EXPECT_EQ(lines.size(), requests);
   std::set<std::string> connections;
   for (const std::string& line : lines) {
