@@ -20,6 +20,11 @@ msi=$(realpath "$2")
 source=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/vy-packages-XXXXXX")
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine 10 tries its Wayland driver whenever a prefix's server starts, and
+# without a runtime folder, as a desktop session has, the library it uses
+# says so on the standard error of the program being started.
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 prefixes=()
