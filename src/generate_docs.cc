@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
   }
   const std::string directory = argv[1];
   vy::store::Profile profile;
-  const vy::cli::Application application = vy::app::BuildApplication(&profile);
+  const vy::cli::Application application = vy::app::BuildApplication(nullptr, &profile);
 
   std::string page;
   const vy::docs::ManualFacts facts{.version = argv[2], .date = argv[3], .readme_path = argv[4]};

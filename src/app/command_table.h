@@ -2,14 +2,16 @@
 #define VY_APP_COMMAND_TABLE_H_
 
 #include "cli/command.h"
+#include "commands/context.h"
 #include "store/profile.h"
 
 namespace vy::app {
 
 // The whole tree of commands and options, in the order of the help screens,
-// with each action bound to the run's profile. `profile` must outlive the
-// application record.
-cli::Application BuildApplication(store::Profile* profile);
+// with each action bound to the run's context and profile, which must
+// outlive the application record. Where no action runs (the docs read the
+// table only), both may be null.
+cli::Application BuildApplication(const commands::Context* context, store::Profile* profile);
 
 }  // namespace vy::app
 

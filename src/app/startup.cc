@@ -4,8 +4,11 @@
 
 #include "app/command_table.h"
 #include "cli/run.h"
+#include "commands/context.h"
 #include "platform/console.h"
-#include "store/file_url.h"
+#include "platform/file_system.h"
+#include "platform/home.h"
+#include "store/data_files.h"
 #include "store/profile.h"
 
 namespace vy::app {
@@ -21,16 +24,17 @@ void EndOnFailure(const Error& error) {
 }  // namespace
 
 int Main(const std::vector<std::string>& arguments) {
-  std::string profile_path;
-  EndOnFailure(store::GetFileUrl("profile", &profile_path));
-  profile.FileUrl = profile_path;
-  EndOnFailure(profile.GetFromJsonFile());
-  if (profile.FileUrl != profile_path) {
+  std::string home;
+  EndOnFailure(platform::GetHomeDirectory(&home));
+  const commands::Context context{store::DataFiles(platform::SystemFileSystem(), home)};
+  profile.FileUrl = context.data_files.ProfilePath();
+  EndOnFailure(profile.GetFromJsonFile(context.data_files));
+  if (profile.FileUrl != context.data_files.ProfilePath()) {
     // A failed repair is retried on the next start; this run goes on.
-    (void)profile.RestoreFileUrl();
+    (void)profile.RestoreFileUrl(context.data_files);
   }
 
-  const cli::Application application = BuildApplication(&profile);
+  const cli::Application application = BuildApplication(&context, &profile);
   const cli::Outcome outcome = cli::Run(application, arguments, platform::WriteStandardOutput);
   switch (outcome.ending) {
     case cli::Outcome::Ending::kSuccess:

@@ -7,22 +7,33 @@
 namespace vy {
 
 // The result of an operation that can fail: either success, or one line of
-// text saying what went wrong. Returned beside results, never thrown.
-class Error {
+// text saying what went wrong, with a code for the few failures that a
+// caller treats apart. Returned beside results, never thrown; a caller
+// that drops one says so with a (void) cast and a reason.
+class [[nodiscard]] Error {
  public:
   // Success.
   Error() = default;
 
-  static Error Failure(std::string text) { return Error(std::move(text)); }
+  static Error Failure(std::string text) { return Error(Code::kFailure, std::move(text)); }
+  // The file or record asked for is not there: the one case in which a
+  // caller may create it.
+  static Error NotFound(std::string text) { return Error(Code::kNotFound, std::move(text)); }
+  // What was read is there but cannot be decoded.
+  static Error Corruption(std::string text) { return Error(Code::kCorruption, std::move(text)); }
 
-  bool ok() const { return !failed_; }
+  bool ok() const { return code_ == Code::kOk; }
+  bool IsNotFound() const { return code_ == Code::kNotFound; }
+  bool IsCorruption() const { return code_ == Code::kCorruption; }
   // The failure's text; empty on success.
   const std::string& text() const { return text_; }
 
  private:
-  explicit Error(std::string text) : failed_(true), text_(std::move(text)) {}
+  enum class Code { kOk, kFailure, kNotFound, kCorruption };
 
-  bool failed_ = false;
+  Error(Code code, std::string text) : code_(code), text_(std::move(text)) {}
+
+  Code code_ = Code::kOk;
   std::string text_;
 };
 

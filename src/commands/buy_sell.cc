@@ -4,7 +4,6 @@
 
 #include "base/upper_case.h"
 #include "base/utf8.h"
-#include "platform/console.h"
 #include "store/wallet.h"
 #include "text/amount.h"
 #include "text/number_form.h"
@@ -34,34 +33,33 @@ Error ReadAmount(const std::string& text, double* amount) {
 // Lets `change` alter the holding of `currency` in the wallet file (an
 // entry that was missing starts at 0 and stays, even when `change` leaves
 // it alone) and prints both holdings once the wallet is saved.
-Error ChangeHolding(const std::string& currency,
+Error ChangeHolding(const Context& context, const std::string& currency,
                     const std::function<Error(json::NumberMap* holdings)>& change) {
   store::Wallet wallet;
   double previous = 0;
-  const Error error = wallet.ChangeAndSave([&](json::NumberMap* holdings) {
+  const Error error = wallet.ChangeAndSave(context.data_files, [&](json::NumberMap* holdings) {
     previous = (*holdings)[currency];
     return change(holdings);
   });
   if (!error.ok()) return error;
   const auto held = wallet.holdings.find(currency);
   const double now = held == wallet.holdings.end() ? 0 : held->second;
-  platform::WriteStandardOutput("Previous holdings of " + currency + " : " +
-                                text::FormatDefault(previous) + "\n");
-  platform::WriteStandardOutput("New holdings of " + currency + " : " + text::FormatDefault(now) +
-                                "\n");
+  context.write_line("Previous holdings of " + currency + " : " + text::FormatDefault(previous) +
+                     "\n");
+  context.write_line("New holdings of " + currency + " : " + text::FormatDefault(now) + "\n");
   return Error();
 }
 
 }  // namespace
 
-Error Buy(const std::vector<std::string>& arguments, bool set) {
+Error Buy(const Context& context, const std::vector<std::string>& arguments, bool set) {
   const std::string amount = ArgumentOrEmpty(arguments, 0);
   const std::string currency = ToUpper(ArgumentOrEmpty(arguments, 1));
   if (amount.empty() || currency.empty()) {
     return Error::Failure("please specify an amount and currency");
   }
   if (Error error = CheckCurrency(currency); !error.ok()) return error;
-  return ChangeHolding(currency, [&](json::NumberMap* holdings) {
+  return ChangeHolding(context, currency, [&](json::NumberMap* holdings) {
     double bought;
     if (Error error = ReadAmount(amount, &bought); !error.ok()) return error;
     double& held = (*holdings)[currency];
@@ -70,13 +68,13 @@ Error Buy(const std::vector<std::string>& arguments, bool set) {
   });
 }
 
-Error Sell(const std::vector<std::string>& arguments, bool all) {
+Error Sell(const Context& context, const std::vector<std::string>& arguments, bool all) {
   const std::string amount = ArgumentOrEmpty(arguments, 0);
   const std::string currency = ToUpper(ArgumentOrEmpty(arguments, all ? 0 : 1));
   if (currency.empty()) return Error::Failure("please specify a currency");
   if (amount.empty() && !all) return Error::Failure("please specify an amount");
   if (Error error = CheckCurrency(currency); !error.ok()) return error;
-  return ChangeHolding(currency, [&](json::NumberMap* holdings) {
+  return ChangeHolding(context, currency, [&](json::NumberMap* holdings) {
     if (all) {
       holdings->erase(currency);
       return Error();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "commands/context.h"
 
 namespace vy::commands {
 
@@ -13,11 +14,11 @@ namespace vy::commands {
 // holding before and after. Nothing is printed, and the file keeps its
 // text, unless the new wallet was written. A CODE that is not valid UTF-8
 // is refused before the wallet file is read or made.
-Error Buy(const std::vector<std::string>& arguments, bool set);
+Error Buy(const Context& context, const std::vector<std::string>& arguments, bool set);
 
 // `sell AMOUNT CODE`, or `sell --all CODE`: takes AMOUNT off the holding,
 // which must cover it, or with `all` removes the holding; then as `Buy`.
-Error Sell(const std::vector<std::string>& arguments, bool all);
+Error Sell(const Context& context, const std::vector<std::string>& arguments, bool all);
 
 }  // namespace vy::commands
 

@@ -1,6 +1,5 @@
 #include "commands/get_set_reset.h"
 
-#include "platform/console.h"
 #include "store/wallet.h"
 #include "text/number_form.h"
 
@@ -13,38 +12,44 @@ std::string FirstArgument(const std::vector<std::string>& arguments) {
 
 }  // namespace
 
-Error GetProfile(const store::Profile& profile) {
-  platform::WriteStandardOutput(profile.String() + "\n");
+Error GetProfile(const Context& context, const store::Profile& profile) {
+  context.write_line(profile.String() + "\n");
   return Error();
 }
 
-Error GetWallet() {
+Error GetWallet(const Context& context) {
   store::Wallet wallet;
-  if (Error error = wallet.GetFromJsonFile(); !error.ok()) return error;
+  if (Error error = wallet.GetFromJsonFile(context.data_files); !error.ok()) return error;
   for (const auto& [currency, amount] : wallet.holdings) {
-    platform::WriteStandardOutput(currency + ": " + text::FormatFixed(amount, 2) + "\n");
+    context.write_line(currency + ": " + text::FormatFixed(amount, 2) + "\n");
   }
   return Error();
 }
 
-Error SetToken(store::Profile* profile, const std::vector<std::string>& arguments) {
-  return profile->SetTokenAndSave(FirstArgument(arguments));
+Error SetToken(const Context& context, store::Profile* profile,
+               const std::vector<std::string>& arguments) {
+  return profile->SetTokenAndSave(context.data_files, FirstArgument(arguments));
 }
 
-Error SetCurrency(store::Profile* profile, const std::vector<std::string>& arguments) {
-  return profile->SetCurrencyAndSave(FirstArgument(arguments));
+Error SetCurrency(const Context& context, store::Profile* profile,
+                  const std::vector<std::string>& arguments) {
+  return profile->SetCurrencyAndSave(context.data_files, FirstArgument(arguments));
 }
 
-Error SetName(store::Profile* profile, const std::vector<std::string>& arguments) {
-  return profile->SetNameAndSave(FirstArgument(arguments));
+Error SetName(const Context& context, store::Profile* profile,
+              const std::vector<std::string>& arguments) {
+  return profile->SetNameAndSave(context.data_files, FirstArgument(arguments));
 }
 
-Error Reset(const store::Profile& profile, bool profile_only, bool wallet_only) {
+Error Reset(const Context& context, const store::Profile& profile, bool profile_only,
+            bool wallet_only) {
   if (profile_only || !wallet_only) {
-    if (Error error = profile.Reset(store::DefaultProfile); !error.ok()) return error;
+    if (Error error = profile.Reset(context.data_files, store::DefaultProfile); !error.ok()) {
+      return error;
+    }
     if (profile_only) return Error();
   }
-  return store::Wallet().Reset();
+  return store::Wallet().Reset(context.data_files);
 }
 
 }  // namespace vy::commands

@@ -5,26 +5,31 @@
 #include <vector>
 
 #include "base/error.h"
+#include "commands/context.h"
 #include "store/profile.h"
 
 namespace vy::commands {
 
 // `get profile`: the profile's three lines, token masked.
-Error GetProfile(const store::Profile& profile);
+Error GetProfile(const Context& context, const store::Profile& profile);
 
 // `get wallet`: "CODE: 0.00" for each holding, codes in byte order.
-Error GetWallet();
+Error GetWallet(const Context& context);
 
 // `set token|currency|name VALUE`: the first argument, or the empty text,
 // handed to the profile's setter; its error is the command's.
-Error SetToken(store::Profile* profile, const std::vector<std::string>& arguments);
-Error SetCurrency(store::Profile* profile, const std::vector<std::string>& arguments);
-Error SetName(store::Profile* profile, const std::vector<std::string>& arguments);
+Error SetToken(const Context& context, store::Profile* profile,
+               const std::vector<std::string>& arguments);
+Error SetCurrency(const Context& context, store::Profile* profile,
+                  const std::vector<std::string>& arguments);
+Error SetName(const Context& context, store::Profile* profile,
+              const std::vector<std::string>& arguments);
 
 // `reset`: writes the default profile, the empty wallet, or both (neither
 // option given). `profile_only` wins when both are given. The wallet is
 // left alone when the profile cannot be written.
-Error Reset(const store::Profile& profile, bool profile_only, bool wallet_only);
+Error Reset(const Context& context, const store::Profile& profile, bool profile_only,
+            bool wallet_only);
 
 }  // namespace vy::commands
 

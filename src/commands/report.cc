@@ -30,8 +30,8 @@ std::string Money(const std::string& fiat_symbol, double amount) {
 
 }  // namespace
 
-Error Report(store::Profile* profile, prices::PriceSource* prices, const ReportSettings& settings) {
-  const auto& write_line = settings.write_line;
+Error Report(const Context& context, store::Profile* profile, prices::PriceSource* prices) {
+  const auto& write_line = context.write_line;
   if (profile->Token.empty()) {
     write_line("Hello and welcome. To use vy please set your currency api token.\n");
     write_line(std::string("You can get one for free at ") + prices::kFiatApiSignUpUrl + "\n");
@@ -39,20 +39,20 @@ Error Report(store::Profile* profile, prices::PriceSource* prices, const ReportS
     return Error();
   }
   const std::string fiat_symbol = profile->GetFiatSymbol();
-  const std::string greeting = GreetingFor(settings.clock().Civil().hour);
+  const std::string greeting = GreetingFor(context.clock().Civil().hour);
   write_line(BannerLine());
   write_line(greeting + " " + profile->Name + ", let's check your crypto on this fine day.\n\n");
 
   // The prices are asked for while the rate is on its way, from the wallet
   // as it stands now: only read, never created, and only a guess. What
   // counts is the wallet loaded once the rate has come.
-  if (store::Wallet early; early.PeekFromJsonFile().ok()) {
+  if (store::Wallet early; early.PeekFromJsonFile(context.data_files).ok()) {
     prices->PrefetchRates(CurrenciesOf(early));
   }
   double exchange_rate = 0;
   if (Error error = prices->GetFiatExchangeRate(&exchange_rate); !error.ok()) return error;
   store::Wallet wallet;
-  if (Error error = wallet.GetFromJsonFile(); !error.ok()) return error;
+  if (Error error = wallet.GetFromJsonFile(context.data_files); !error.ok()) return error;
 
   const std::vector<std::string> currencies = CurrenciesOf(wallet);
   // The price source calls back on this thread, one answer at a time, so
@@ -73,7 +73,7 @@ Error Report(store::Profile* profile, prices::PriceSource* prices, const ReportS
   }
 
   write_line("\nTotal: " + Money(fiat_symbol, total_worth) + " at " +
-             text::FormatTimeOfDay(settings.clock()) + "\n");
+             text::FormatTimeOfDay(context.clock()) + "\n");
   const double last_amount = profile->LastCheckedAmount;
   if (last_amount != 0) {
     const double percent = (total_worth - last_amount) / last_amount * 100;
@@ -84,7 +84,7 @@ Error Report(store::Profile* profile, prices::PriceSource* prices, const ReportS
   }
   // The report has done its job by now; a profile that cannot be saved
   // only means the next report compares with an older total.
-  (void)profile->SaveLastChecked(settings.clock(), total_worth);
+  (void)profile->SaveLastChecked(context.data_files, context.clock(), total_worth);
   return Error();
 }
 

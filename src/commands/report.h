@@ -6,22 +6,11 @@
 #include <string_view>
 
 #include "base/error.h"
-#include "base/timestamp.h"
-#include "platform/clock.h"
-#include "platform/console.h"
+#include "commands/context.h"
 #include "prices/price_source.h"
 #include "store/profile.h"
 
 namespace vy::commands {
-
-// What the report takes from its surroundings; tests replace each part.
-struct ReportSettings {
-  // The current time in the local zone.
-  std::function<Timestamp()> clock = platform::Now;
-  // Hands one whole line (or, for the banner and greeting, one printed
-  // text) to the console in a single write.
-  std::function<void(std::string_view text)> write_line = platform::WriteStandardOutput;
-};
 
 // The default action. Without a token, prints the welcome text and touches
 // nothing else. Otherwise greets the user by the local hour and gets the
@@ -35,8 +24,7 @@ struct ReportSettings {
 // reported). The first failure of the rate, the wallet or a price lookup is
 // returned unchanged; lines already printed stay and nothing is saved.
 // Runs on the main thread only.
-Error Report(store::Profile* profile, prices::PriceSource* prices,
-             const ReportSettings& settings = ReportSettings());
+Error Report(const Context& context, store::Profile* profile, prices::PriceSource* prices);
 
 }  // namespace vy::commands
 

@@ -10,6 +10,7 @@
 #include "store/wallet.h"
 #include "tests/support/files.h"
 #include "tests/support/golden_texts.h"
+#include "tests/support/home_data_files.h"
 #include "tests/support/report_scenario.h"
 #include "tests/support/standard_output.h"
 #include "tests/support/temporary_home.h"
@@ -90,7 +91,8 @@ TEST(ReportTest, WritesToStandardOutputUnlessToldOtherwise) {
   store::Profile profile;
   FakePriceSource prices;
   Error error;
-  const std::string printed = StandardOutputOf([&] { error = Report(&profile, &prices); });
+  const std::string printed =
+      StandardOutputOf([&] { error = Report(Context{DataFilesIn(home)}, &profile, &prices); });
   EXPECT_TRUE(error.ok()) << error.text();
   EXPECT_EQ(printed, Welcome());
 }
@@ -102,10 +104,10 @@ TEST(ReportTest, WithoutATokenOnlyWelcomesTheUser) {
   profile.FileUrl = home.ProfilePath();
   FakePriceSource prices;
   std::string output;
-  ReportSettings settings;
-  settings.clock = [] { return At("2024-03-05T14:03:07+01:00"); };
-  settings.write_line = [&output](std::string_view text) { output += text; };
-  ASSERT_TRUE(Report(&profile, &prices, settings).ok());
+  Context context{DataFilesIn(home)};
+  context.clock = [] { return At("2024-03-05T14:03:07+01:00"); };
+  context.write_line = [&output](std::string_view text) { output += text; };
+  ASSERT_TRUE(Report(context, &profile, &prices).ok());
   EXPECT_EQ(output, Welcome());
   EXPECT_EQ(prices.fiat_calls, 0);
   EXPECT_FALSE(fs::exists(home.DataDirectory()));
@@ -191,7 +193,7 @@ TEST(ReportTest, AFailureReturnsItsErrorKeepsWhatWasPrintedAndSavesNothing) {
       expected_error = test.expected_error;
     } else {
       store::Wallet wallet;
-      expected_error = wallet.GetFromJsonFile().text();
+      expected_error = wallet.GetFromJsonFile(scenario.files()).text();
       ASSERT_FALSE(expected_error.empty());
     }
     if (test.exchange_rate_error != nullptr) {
@@ -262,8 +264,8 @@ TEST(ReportTest, KeepsWhatAnotherRunSavedWhileThePricesWereAwaited) {
   scenario.prices.while_waiting = [&scenario] {
     store::Profile other_run;
     other_run.FileUrl = scenario.profile.FileUrl;
-    ASSERT_TRUE(other_run.GetFromJsonFile().ok());
-    ASSERT_TRUE(other_run.SetNameAndSave("Grace").ok());
+    ASSERT_TRUE(other_run.GetFromJsonFile(scenario.files()).ok());
+    ASSERT_TRUE(other_run.SetNameAndSave(scenario.files(), "Grace").ok());
   };
   ASSERT_TRUE(scenario.Run().ok());
   EXPECT_EQ(scenario.ProfileText(), scenario.SavedProfile("15200", "Grace"));

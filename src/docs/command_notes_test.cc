@@ -27,7 +27,7 @@ class MatchNotesTest : public testing::Test {
 
   store::Profile profile_;
   // Outlives the matches, which point into it.
-  const cli::Application application_ = app::BuildApplication(&profile_);
+  const cli::Application application_ = app::BuildApplication(nullptr, &profile_);
 };
 
 TEST_F(MatchNotesTest, PairsEveryCommandWithItsNoteInTheOrderOfTheHelpScreens) {

@@ -28,7 +28,8 @@ const CompletionLevel* Level(const std::vector<CompletionLevel>& levels, const s
 class CompletionLevelsTest : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(CompletionLevels(app::BuildApplication(&profile_), CommandNotes(), &levels_).ok());
+    ASSERT_TRUE(
+        CompletionLevels(app::BuildApplication(nullptr, &profile_), CommandNotes(), &levels_).ok());
   }
 
   store::Profile profile_;
@@ -184,7 +185,7 @@ TEST(CompletionLevelsRefusalTest, NotesThatDoNotMatchTheTable) {
     if (note.full_name == "sell") std::swap(note.places[0], note.places[1]);
   }
   std::vector<CompletionLevel> levels;
-  EXPECT_EQ(CompletionLevels(app::BuildApplication(&profile), notes, &levels).text(),
+  EXPECT_EQ(CompletionLevels(app::BuildApplication(nullptr, &profile), notes, &levels).text(),
             "a note on sell gives its places in another order than <amount> <code>");
 }
 

@@ -59,7 +59,7 @@ TEST(RoffTest, BreaksLongLinesAtSpacesWithinEightyBytes) {
 class ManualPageTest : public testing::Test {
  protected:
   Error Make(const std::vector<CommandNote>& notes, std::string* page) {
-    return ManualPage(app::BuildApplication(&profile_), notes,
+    return ManualPage(app::BuildApplication(nullptr, &profile_), notes,
                       {.version = "9.8.7", .date = "2031-02-03", .readme_path = "/opt/doc/README"},
                       page);
   }

@@ -7,13 +7,10 @@
 #include "base/quote.h"
 #include "base/upper_case.h"
 #include "json/reader.h"
-#include "platform/console.h"
-#include "platform/files.h"
 #include "prices/address_text.h"
 #include "prices/answer_records.h"
 #include "prices/services.h"
 #include "store/fiat_currency.h"
-#include "store/file_url.h"
 #include "store/profile.h"
 
 namespace vy::prices {
@@ -45,10 +42,9 @@ Error ReadTickerAnswer(const Error& failure, const HttpsAnswer& answer, Rate* ra
 
 }  // namespace
 
-ServicePriceSource::ServicePriceSource() : ServicePriceSource(platform::WriteStandardOutput) {}
-
-ServicePriceSource::ServicePriceSource(std::function<void(std::string_view)> write_output)
-    : write_output_(std::move(write_output)) {}
+ServicePriceSource::ServicePriceSource(store::DataFiles data_files,
+                                       std::function<void(std::string_view)> write_output)
+    : data_files_(std::move(data_files)), write_output_(std::move(write_output)) {}
 
 void ServicePriceSource::PrefetchRates(const std::vector<std::string>& currencies) {
   for (const std::string& currency : currencies) {
@@ -61,23 +57,17 @@ Error ServicePriceSource::GetFiatExchangeRate(double* rate) {
   *rate = 0;
   // The file, not the profile loaded at start-up, so that a change made to
   // it since is seen. The underlying reasons would only repeat the path.
-  std::string path;
-  if (!store::GetFileUrl("profile", &path).ok()) {
-    return Error::Failure("error getting profile.json so cannot get API token");
-  }
-  std::string text;
-  if (!platform::ReadWholeFile(path, &text).ok()) {
-    return Error::Failure("error reading profile.json so cannot get API token");
-  }
   store::Profile profile;
-  if (!json::Read(text, profile.Fields()).ok()) {
-    return Error::Failure("error unmarshalling profile.json so cannot get API token");
+  if (Error error = profile.PeekFromJsonFile(data_files_); !error.ok()) {
+    return Error::Failure(error.IsCorruption()
+                              ? "error unmarshalling profile.json so cannot get API token"
+                              : "error reading profile.json so cannot get API token");
   }
   if (profile.Token.empty()) return Error::Failure("please set your currency api token");
   const store::FiatCurrency* base = store::FindBaseCurrency(profile.BaseCurrency);
   if (base == nullptr) {
-    // This refusal names the codes in its own order, not the table's.
-    return Error::Failure("base currency must be GBP, EUR or USD, not " + profile.BaseCurrency);
+    return Error::Failure("base currency must be " + store::ListedBaseCurrenciesDefaultFirst() +
+                          ", not " + profile.BaseCurrency);
   }
   const std::string code(base->code);
 

@@ -10,6 +10,7 @@
 #include "base/error.h"
 #include "prices/https_client.h"
 #include "prices/price_source.h"
+#include "store/data_files.h"
 
 namespace vy::prices {
 
@@ -18,7 +19,7 @@ namespace vy::prices {
 // lookups of a report run at once on one event loop and share connections.
 //
 // The fiat rate is looked up with the token and base currency of the
-// profile file as it is on disk now. A lookup never turns an unusable
+// profile file of its data files as it is on disk now. A lookup never turns an unusable
 // answer into a price or rate of 0: an answer that cannot be read or
 // decoded, or that lacks the number asked for, fails the lookup.
 //
@@ -27,8 +28,8 @@ class ServicePriceSource : public PriceSource {
  public:
   // `write_output` takes the lines the fiat lookup shows the user (a failed
   // request is written there as well as returned); each ends in a line feed.
-  ServicePriceSource();
-  explicit ServicePriceSource(std::function<void(std::string_view)> write_output);
+  ServicePriceSource(store::DataFiles data_files,
+                     std::function<void(std::string_view)> write_output);
 
   // Queues the lookups on the client that the rate lookup runs, so that
   // both services' connections are set up together. Prefetches nothing
@@ -54,6 +55,7 @@ class ServicePriceSource : public PriceSource {
   void TickerDone(TickerResult result);
 
   HttpsClient client_;
+  store::DataFiles data_files_;
   std::function<void(std::string_view)> write_output_;
   // Codes whose lookup is queued or under way.
   std::set<std::string> asked_;

@@ -9,6 +9,7 @@
 
 #include "prices/service_price_source.h"
 #include "tests/support/files.h"
+#include "tests/support/home_data_files.h"
 #include "tests/support/price_services_double.h"
 #include "tests/support/temporary_home.h"
 
@@ -32,7 +33,8 @@ class PrefetchTest : public testing::Test {
   // Prefetches `early`, gets the rate, then asks GetRates for `wanted`
   // when the rate came. Returns GetRates' error, or the rate's.
   Error Run(const std::vector<std::string>& early, const std::vector<std::string>& wanted) {
-    ServicePriceSource source([this](std::string_view line) { output_ += line; });
+    ServicePriceSource source(DataFilesIn(home_),
+                              [this](std::string_view line) { output_ += line; });
     source.PrefetchRates(early);
     double rate = 0;
     if (Error error = source.GetFiatExchangeRate(&rate); !error.ok()) return error;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "tests/support/files.h"
+#include "tests/support/home_data_files.h"
 #include "tests/support/price_services_double.h"
-#include "tests/support/target_system.h"
 #include "tests/support/temporary_home.h"
 
 namespace vy::prices {
@@ -27,7 +27,8 @@ class FiatExchangeRateTest : public testing::Test {
   }
 
   Error Lookup(double* rate) {
-    ServicePriceSource source([this](std::string_view line) { output_ += line; });
+    ServicePriceSource source(DataFilesIn(home_),
+                              [this](std::string_view line) { output_ += line; });
     *rate = -1;
     return source.GetFiatExchangeRate(rate);
   }
@@ -66,25 +67,21 @@ TEST_F(FiatExchangeRateTest, ReturnsTheRateQuotedForTheBaseCurrency) {
 TEST_F(FiatExchangeRateTest, RefusesAProfileItCannotUseWithoutSendingAnything) {
   const struct {
     const char* profile;  // null: no profile file
-    bool home = true;
     std::string error;
   } cases[] = {
-      {R"({"token":"t"})", false, "error getting profile.json so cannot get API token"},
-      {nullptr, true, "error reading profile.json so cannot get API token"},
-      {R"({"token":"t",)", true, "error unmarshalling profile.json so cannot get API token"},
-      {R"({"token":"","baseCurrency":"JPY"})", true, "please set your currency api token"},
-      {R"({"baseCurrency":"GBP"})", true, "please set your currency api token"},
-      {R"({"token":"t","baseCurrency":"usd"})", true,
-       "base currency must be GBP, EUR or USD, not usd"},
-      {R"({"token":"t","baseCurrency":"JPY"})", true,
-       "base currency must be GBP, EUR or USD, not JPY"},
+      {nullptr, "error reading profile.json so cannot get API token"},
+      {R"({"token":"t",)", "error unmarshalling profile.json so cannot get API token"},
+      {R"({"token":"t","name":7})", "error unmarshalling profile.json so cannot get API token"},
+      {R"({"token":"","baseCurrency":"JPY"})", "please set your currency api token"},
+      {R"({"baseCurrency":"GBP"})", "please set your currency api token"},
+      {R"({"token":"t","baseCurrency":"usd"})", "base currency must be GBP, EUR or USD, not usd"},
+      {R"({"token":"t","baseCurrency":"JPY"})", "base currency must be GBP, EUR or USD, not JPY"},
   };
   services_.SetRoutes({{"/v3/latest", Route::Answer(kGbpAnswer)}});
   for (const auto& row : cases) {
     SCOPED_TRACE(row.error);
     std::filesystem::remove_all(home_.DataDirectory());
     if (row.profile != nullptr) WriteProfile(row.profile);
-    ScopedEnvironment home(kSystem.home_variable, row.home ? home_.path().c_str() : nullptr);
     double rate;
     Error error = Lookup(&rate);
     EXPECT_EQ(error.text(), row.error);

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/environment_windows.h"
-#include "platform/files.h"
+#include "platform/file_system.h"
 #include "platform/system_message_windows.h"
 #include "platform/wide_text_windows.h"
 
@@ -75,7 +75,7 @@ std::string TrustedRoots::Refusal(HINTERNET request, const std::wstring& host) c
 // Every PEM certificate in the file; a file that cannot be read adds none.
 void TrustedRoots::AddFile(const std::string& path) {
   std::string text;
-  if (!platform::ReadWholeFile(path, &text).ok()) return;
+  if (!platform::SystemFileSystem()->ReadWholeFile(path, &text).ok()) return;
   constexpr std::string_view kBegin = "-----BEGIN CERTIFICATE-----";
   constexpr std::string_view kEnd = "-----END CERTIFICATE-----";
   for (size_t begin = text.find(kBegin); begin != std::string::npos;

@@ -12,6 +12,7 @@
 #include "store/profile.h"
 #include "store/wallet.h"
 #include "tests/support/files.h"
+#include "tests/support/home_data_files.h"
 #include "tests/support/store_operations.h"
 #include "tests/support/temporary_home.h"
 #include "tests/support/unprivileged_user_posix.h"
@@ -38,7 +39,7 @@ TEST(DataFileRefusalsTest, NothingButARegularFileIsReadOrWritten) {
       ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
       if (row.linked) fs::create_symlink(fifo, home.DataDirectory() + "/" + name);
     }
-    EXPECT_EQ(RunStoreOperations(kEveryStoreOperation),
+    EXPECT_EQ(RunStoreOperations(DataFilesIn(home), kEveryStoreOperation),
               StoreOutcomes(kEveryStoreOperation, [&](const std::string& name) {
                 return "open " + (OnTheWallet(name) ? home.WalletPath() : home.ProfilePath()) +
                        ": not a regular file";
@@ -58,7 +59,8 @@ TEST(DataFileRefusalsTest, NothingIsReadFromADeviceThatALinkLeadsTo) {
   fs::create_symlink("/dev/zero", home.WalletPath());
   fs::create_symlink("/dev/zero", home.ProfilePath());
   const std::vector<std::string> loads = {"wallet load", "profile load"};
-  EXPECT_EQ(RunStoreOperations(loads), StoreOutcomes(loads, [&](const std::string& name) {
+  EXPECT_EQ(RunStoreOperations(DataFilesIn(home), loads),
+            StoreOutcomes(loads, [&](const std::string& name) {
               return "open " + (OnTheWallet(name) ? home.WalletPath() : home.ProfilePath()) +
                      ": not a regular file";
             }));
@@ -81,7 +83,8 @@ TEST(DataFileRefusalsTest, NothingIsSavedOrCreatedWithoutTheLock) {
   const std::string lock_failure = "lock " + home.DataDirectory() + ": permission denied";
 
   // Reading takes no lock; every save needs it.
-  EXPECT_EQ(AsUnprivilegedUser([] { return RunStoreOperations(kEveryStoreOperation); }),
+  EXPECT_EQ(AsUnprivilegedUser(
+                [&] { return RunStoreOperations(DataFilesIn(home), kEveryStoreOperation); }),
             StoreOutcomes(kEveryStoreOperation, [&](const std::string& name) {
               return Loads(name) ? "" : lock_failure;
             }));
@@ -93,7 +96,7 @@ TEST(DataFileRefusalsTest, NothingIsSavedOrCreatedWithoutTheLock) {
   fs::remove(home.ProfilePath());
   fs::remove(home.WalletPath());
   const std::vector<std::string> creating = {"profile load", "wallet load", "wallet change"};
-  EXPECT_EQ(AsUnprivilegedUser([&] { return RunStoreOperations(creating); }),
+  EXPECT_EQ(AsUnprivilegedUser([&] { return RunStoreOperations(DataFilesIn(home), creating); }),
             StoreOutcomes(creating, [&](const std::string&) { return lock_failure; }));
   EXPECT_TRUE(Entries(home.DataDirectory()).empty());
 }
@@ -108,7 +111,8 @@ TEST(DataFileRefusalsTest, AFileTheUserMayNotWriteIsNeverReplaced) {
   fs::permissions(home.ProfilePath(), fs::perms(0444));
   fs::permissions(home.WalletPath(), fs::perms(0444));
 
-  EXPECT_EQ(AsUnprivilegedUser([] { return RunStoreOperations(kEveryStoreOperation); }),
+  EXPECT_EQ(AsUnprivilegedUser(
+                [&] { return RunStoreOperations(DataFilesIn(home), kEveryStoreOperation); }),
             StoreOutcomes(kEveryStoreOperation, [&](const std::string& name) -> std::string {
               if (Loads(name)) return "";
               return "open " + (OnTheWallet(name) ? home.WalletPath() : home.ProfilePath()) +

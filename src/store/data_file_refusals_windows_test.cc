@@ -10,6 +10,7 @@
 
 #include "platform/wide_text_windows.h"
 #include "tests/support/files.h"
+#include "tests/support/home_data_files.h"
 #include "tests/support/store_operations.h"
 #include "tests/support/target_system.h"
 #include "tests/support/temporary_home.h"
@@ -35,7 +36,7 @@ TEST(DataFileRefusalsTest, NothingIsSavedOrCreatedWithoutTheLock) {
       "lock " + home.DataDirectory() + ": " + kSystem.directory_in_the_way;
 
   // Reading takes no lock; every save needs it.
-  EXPECT_EQ(RunStoreOperations(kEveryStoreOperation),
+  EXPECT_EQ(RunStoreOperations(DataFilesIn(home), kEveryStoreOperation),
             StoreOutcomes(kEveryStoreOperation, [&](const std::string& name) {
               return Loads(name) ? "" : lock_failure;
             }));
@@ -47,7 +48,7 @@ TEST(DataFileRefusalsTest, NothingIsSavedOrCreatedWithoutTheLock) {
   fs::remove(home.ProfilePath());
   fs::remove(home.WalletPath());
   const std::vector<std::string> creating = {"profile load", "wallet load", "wallet change"};
-  EXPECT_EQ(RunStoreOperations(creating),
+  EXPECT_EQ(RunStoreOperations(DataFilesIn(home), creating),
             StoreOutcomes(creating, [&](const std::string&) { return lock_failure; }));
   EXPECT_EQ(Entries(home.DataDirectory()), std::vector<std::string>{kSystem.lock_file});
 }
@@ -61,7 +62,7 @@ TEST(DataFileRefusalsTest, AReadOnlyFileIsNeverReplaced) {
     ASSERT_TRUE(SetFileAttributesW(platform::Widen(path).c_str(), FILE_ATTRIBUTE_READONLY));
   }
 
-  EXPECT_EQ(RunStoreOperations(kEveryStoreOperation),
+  EXPECT_EQ(RunStoreOperations(DataFilesIn(home), kEveryStoreOperation),
             StoreOutcomes(kEveryStoreOperation, [&](const std::string& name) -> std::string {
               if (Loads(name)) return "";
               return "open " + (OnTheWallet(name) ? home.WalletPath() : home.ProfilePath()) + ": " +

@@ -2,6 +2,7 @@
 #define VY_STORE_FIAT_CURRENCY_H_
 
 #include <array>
+#include <string>
 #include <string_view>
 
 namespace vy::store {
@@ -30,6 +31,13 @@ inline constexpr const FiatCurrency& kDefaultBaseCurrency = kBaseCurrencies[0];
 // The base currency whose code is `code`, compared byte for byte, so "gbp"
 // is none; nullptr when there is none.
 const FiatCurrency* FindBaseCurrency(std::string_view code);
+
+// Every base currency's code, for a refusal: "GBP, USD or EUR", in the
+// table's order.
+std::string ListedBaseCurrencies();
+// The same with the default first and the others in byte order, "GBP, EUR
+// or USD", as the exchange-rate lookup has always named them.
+std::string ListedBaseCurrenciesDefaultFirst();
 
 }  // namespace vy::store
 

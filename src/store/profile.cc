@@ -8,25 +8,13 @@
 #include "json/reader.h"
 #include "json/writer.h"
 #include "platform/clock.h"
-#include "platform/files.h"
 #include "store/fiat_currency.h"
-#include "store/file_url.h"
 
 namespace vy::store {
 namespace {
 
 constexpr unsigned kProfileMode = 0600;
 constexpr unsigned kDataDirectoryMode = 0755;
-
-// "GBP, USD or EUR".
-std::string ListedCurrencies() {
-  std::string listed;
-  for (std::size_t i = 0; i < kBaseCurrencies.size(); ++i) {
-    if (i > 0) listed += i + 1 < kBaseCurrencies.size() ? ", " : " or ";
-    listed += kBaseCurrencies[i].code;
-  }
-  return listed;
-}
 
 Profile MakeDefaultProfile() {
   Profile profile;
@@ -50,11 +38,16 @@ std::string MaskToken(const std::string& token) {
   return std::string(hidden, '*') + token.substr(starts[hidden]);
 }
 
-Error WriteProfile(const platform::DirectoryLock& lock, const std::string& path,
-                   const Profile& profile) {
+Error WriteProfile(const DataFiles& files, const platform::DirectoryLock& lock,
+                   const std::string& path, const Profile& profile) {
   std::string text;
   if (Error error = json::Write(profile.Fields(), &text); !error.ok()) return error;
-  return platform::ReplaceFile(lock, path, text, kProfileMode);
+  return platform::ReplaceFile(files.file_system(), lock, path, text, kProfileMode);
+}
+
+Error Decode(const std::string& text, json::Record fields) {
+  if (Error error = json::Read(text, fields); !error.ok()) return Error::Corruption(error.text());
+  return Error();
 }
 
 // The exact text a first run writes; it is not what a save would write.
@@ -80,85 +73,99 @@ json::Record Profile::Fields() const {
   return const_cast<Profile*>(this)->Fields();
 }
 
-Error Profile::GetFromJsonFile() {
-  std::string data_directory;
-  if (Error error = GetDataDirectory(&data_directory); !error.ok()) return error;
+Error Profile::GetFromJsonFile(const DataFiles& files) {
+  platform::FileSystem* file_system = files.file_system();
   std::string text;
-  bool missing = false;
-  if (Error error = platform::ReadWholeFile(FileUrl, &text, &missing); !error.ok()) {
+  if (Error error = file_system->ReadWholeFile(FileUrl, &text); !error.ok()) {
     // Only a file that is not there is created: one that exists but cannot
     // be read may still hold the user's data.
-    if (!missing) return error;
-    if (Error created = platform::CreateDirectoryIfMissing(data_directory, kDataDirectoryMode);
-        !created.ok()) {
-      return created;
+    if (!error.IsNotFound()) return error;
+    bool created = false;
+    if (Error error =
+            file_system->CreateDirectoryIfMissing(files.directory(), kDataDirectoryMode, &created);
+        !error.ok()) {
+      return error;
     }
-    const platform::DirectoryLock lock(platform::DirectoryOf(FileUrl));
+    if (created) {
+      // Left unsynced, a power cut could take the new directory, and with
+      // it the first-run text, which holds nothing of the user's: the next
+      // start writes it again.
+      (void)file_system->SyncDirectory(files.home(), files.directory());
+    }
+    const auto lock = file_system->LockDirectory(platform::DirectoryOf(FileUrl));
     // Another first run may have written the file, and even saved over it,
     // while this one waited for the lock.
-    if (Error read = platform::ReadWholeFile(FileUrl, &text, &missing); !read.ok()) {
-      if (!missing) return read;
-      if (Error written = platform::ReplaceFile(lock, FileUrl, kFirstRunProfileText, kProfileMode);
+    if (Error read = file_system->ReadWholeFile(FileUrl, &text); !read.ok()) {
+      if (!read.IsNotFound()) return read;
+      if (Error written = platform::ReplaceFile(file_system, *lock, FileUrl, kFirstRunProfileText,
+                                                kProfileMode);
           !written.ok()) {
         return written;
       }
-      if (Error reread = platform::ReadWholeFile(FileUrl, &text); !reread.ok()) return reread;
+      if (Error reread = file_system->ReadWholeFile(FileUrl, &text); !reread.ok()) return reread;
     }
   }
-  return json::Read(text, Fields());
+  return Decode(text, Fields());
 }
 
-Error Profile::RestoreFileUrl() {
-  std::string path;
-  if (Error error = GetFileUrl("profile", &path); !error.ok()) return error;
-  return ChangeAndSave([&](Profile* profile) { profile->FileUrl = path; });
+Error Profile::PeekFromJsonFile(const DataFiles& files) {
+  std::string text;
+  if (Error error = files.file_system()->ReadWholeFile(files.ProfilePath(), &text); !error.ok()) {
+    return error;
+  }
+  return Decode(text, Fields());
 }
 
-Error Profile::SetTokenAndSave(const std::string& token) {
-  return ChangeAndSave([&](Profile* profile) { profile->Token = token; });
+Error Profile::RestoreFileUrl(const DataFiles& files) {
+  const std::string path = files.ProfilePath();
+  return ChangeAndSave(files, [&](Profile* profile) { profile->FileUrl = path; });
 }
 
-Error Profile::SetNameAndSave(const std::string& name) {
+Error Profile::SetTokenAndSave(const DataFiles& files, const std::string& token) {
+  return ChangeAndSave(files, [&](Profile* profile) { profile->Token = token; });
+}
+
+Error Profile::SetNameAndSave(const DataFiles& files, const std::string& name) {
   if (name.empty()) return Error::Failure("name cannot be empty");
-  return ChangeAndSave([&](Profile* profile) { profile->Name = name; });
+  return ChangeAndSave(files, [&](Profile* profile) { profile->Name = name; });
 }
 
-Error Profile::SetCurrencyAndSave(const std::string& currency) {
+Error Profile::SetCurrencyAndSave(const DataFiles& files, const std::string& currency) {
   const std::string code = ToUpper(currency);
   if (FindBaseCurrency(code) == nullptr) {
-    return Error::Failure("base currency must be " + ListedCurrencies() + ", not " + code);
+    return Error::Failure("base currency must be " + ListedBaseCurrencies() + ", not " + code);
   }
-  return ChangeAndSave([&](Profile* profile) { profile->BaseCurrency = code; });
+  return ChangeAndSave(files, [&](Profile* profile) { profile->BaseCurrency = code; });
 }
 
-Error Profile::SetLastCheckedAndSave(double amount) {
-  return SaveLastChecked(platform::Now(), amount);
+Error Profile::SetLastCheckedAndSave(const DataFiles& files, double amount) {
+  return SaveLastChecked(files, platform::Now(), amount);
 }
 
-Error Profile::SaveLastChecked(const Timestamp& time, double amount) {
-  return ChangeAndSave([&](Profile* profile) {
+Error Profile::SaveLastChecked(const DataFiles& files, const Timestamp& time, double amount) {
+  return ChangeAndSave(files, [&](Profile* profile) {
     profile->LastCheckedTime = time;
     profile->LastCheckedAmount = amount;
   });
 }
 
-Error Profile::Reset(const Profile& replacement) const {
-  const platform::DirectoryLock lock(platform::DirectoryOf(FileUrl));
-  return WriteProfile(lock, FileUrl, replacement);
+Error Profile::Reset(const DataFiles& files, const Profile& replacement) const {
+  const auto lock = files.file_system()->LockDirectory(platform::DirectoryOf(FileUrl));
+  return WriteProfile(files, *lock, FileUrl, replacement);
 }
 
-Error Profile::ChangeAndSave(const std::function<void(Profile*)>& change) {
+Error Profile::ChangeAndSave(const DataFiles& files, const std::function<void(Profile*)>& change) {
   change(this);
-  const platform::DirectoryLock lock(platform::DirectoryOf(FileUrl));
+  const auto lock = files.file_system()->LockDirectory(platform::DirectoryOf(FileUrl));
   std::string text;
-  if (Error error = platform::ReadWholeFile(FileUrl, &text); !error.ok()) return error;
+  if (Error error = files.file_system()->ReadWholeFile(FileUrl, &text); !error.ok()) return error;
   // Read as start-up reads it, so that members the file lacks come out the
   // same as in the record the run began with.
   Profile on_disk;
   on_disk.FileUrl = FileUrl;
-  if (Error error = json::Read(text, on_disk.Fields()); !error.ok()) return error;
+  if (Error error = Decode(text, on_disk.Fields()); !error.ok()) return error;
   change(&on_disk);
-  return WriteProfile(lock, FileUrl, on_disk);
+  return WriteProfile(files, *lock, FileUrl, on_disk);
 }
 
 std::string Profile::String() const {

@@ -7,6 +7,7 @@
 #include "base/error.h"
 #include "base/timestamp.h"
 #include "json/record.h"
+#include "store/data_files.h"
 
 namespace vy::store {
 
@@ -23,11 +24,15 @@ struct Profile {
 
   // Loads the file at `FileUrl` over this record: members present replace
   // fields, the rest stay. When the file does not exist, creates the data
-  // directory if needed and writes the first-run text first, under the
-  // data-directory lock; a lock that cannot be taken fails the load with its
-  // error. A file that exists but cannot be read, or that is not a regular
-  // file, is returned as an error and never written.
-  Error GetFromJsonFile();
+  // directory of `files` if needed and writes the first-run text first,
+  // under the data-directory lock; a lock that cannot be taken fails the
+  // load with its error. A file that exists but cannot be read, or that is
+  // not a regular file, is returned as an error and never written.
+  Error GetFromJsonFile(const DataFiles& files);
+  // Loads the profile file of `files` over this record and only reads it: a
+  // missing file is an error here and is not created. A text that cannot be
+  // decoded fails with Error::Corruption.
+  Error PeekFromJsonFile(const DataFiles& files);
 
   // Every change below is made to this record first, where it stays even
   // when the save fails. The save then takes the data-directory lock,
@@ -39,19 +44,24 @@ struct Profile {
   // user may not write, fails the save and nothing is written
   // (ReplaceFile).
 
-  // Sets `FileUrl` to the computed profile path and saves it there.
-  Error RestoreFileUrl();
+  // Each takes the file system from `files`.
 
-  Error SetTokenAndSave(const std::string& token);
-  Error SetNameAndSave(const std::string& name);          // refuses the empty name
-  Error SetCurrencyAndSave(const std::string& currency);  // kBaseCurrencies, any case
-  Error SetLastCheckedAndSave(double amount);             // the time is now, in the local zone
+  // Sets `FileUrl` to the profile path of `files` and saves it there.
+  Error RestoreFileUrl(const DataFiles& files);
+
+  Error SetTokenAndSave(const DataFiles& files, const std::string& token);
+  // Refuses the empty name.
+  Error SetNameAndSave(const DataFiles& files, const std::string& name);
+  // kBaseCurrencies, any case.
+  Error SetCurrencyAndSave(const DataFiles& files, const std::string& currency);
+  // The time is now, in the local zone.
+  Error SetLastCheckedAndSave(const DataFiles& files, double amount);
   // Records a valuation taken at `time`.
-  Error SaveLastChecked(const Timestamp& time, double amount);
+  Error SaveLastChecked(const DataFiles& files, const Timestamp& time, double amount);
 
   // Replaces the whole file at this record's `FileUrl` with `replacement`,
   // under the data-directory lock; this record stays as it is.
-  Error Reset(const Profile& replacement) const;
+  Error Reset(const DataFiles& files, const Profile& replacement) const;
 
   // "Name: ...\nToken: ...\nBase Currency: ..." with the token masked, no
   // final line feed.
@@ -67,7 +77,7 @@ struct Profile {
 
  private:
   // Applies `change` to this record, then saves as described above.
-  Error ChangeAndSave(const std::function<void(Profile*)>& change);
+  Error ChangeAndSave(const DataFiles& files, const std::function<void(Profile*)>& change);
 };
 
 // What `reset` writes: "Chief", no token, GBP, no path, the time the

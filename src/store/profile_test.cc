@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "platform/clock.h"
-#include "tests/support/environment.h"
 #include "tests/support/files.h"
+#include "tests/support/home_data_files.h"
 #include "tests/support/target_system.h"
 #include "tests/support/temporary_home.h"
 
@@ -21,7 +21,7 @@ using namespace test_support;
 Profile LoadedProfile(const TemporaryHome& home) {
   Profile profile;
   profile.FileUrl = home.ProfilePath();
-  Error error = profile.GetFromJsonFile();
+  Error error = profile.GetFromJsonFile(DataFilesIn(home));
   EXPECT_TRUE(error.ok()) << error.text();
   return profile;
 }
@@ -48,7 +48,7 @@ TEST(ProfileLoadTest, MembersReplaceOnlyTheFieldsTheyName) {
   Profile profile;
   profile.FileUrl = home.ProfilePath();
   profile.Token = "kept";
-  ASSERT_TRUE(profile.GetFromJsonFile().ok());
+  ASSERT_TRUE(profile.GetFromJsonFile(DataFilesIn(home)).ok());
   EXPECT_EQ(profile.Name, "Ada");
   EXPECT_EQ(profile.Token, "kept");
   EXPECT_EQ(profile.FileUrl, home.ProfilePath());
@@ -70,7 +70,7 @@ TEST(ProfileLoadTest, ReportsTheReadersErrorsAndNeverRewritesTheFile) {
     WriteFile(home.ProfilePath(), row.text);
     Profile profile;
     profile.FileUrl = home.ProfilePath();
-    EXPECT_EQ(profile.GetFromJsonFile().text(), row.error) << "file: " << row.text;
+    EXPECT_EQ(profile.GetFromJsonFile(DataFilesIn(home)).text(), row.error) << "file: " << row.text;
     EXPECT_EQ(ReadFile(home.ProfilePath()), row.text);
   }
 }
@@ -78,7 +78,7 @@ TEST(ProfileLoadTest, ReportsTheReadersErrorsAndNeverRewritesTheFile) {
 TEST(ProfileSaveTest, WritesTheWholeRecordCompactlyInDeclaredOrder) {
   TemporaryHome home;
   Profile profile = LoadedProfile(home);
-  ASSERT_TRUE(profile.SetNameAndSave("Ada").ok());
+  ASSERT_TRUE(profile.SetNameAndSave(DataFilesIn(home), "Ada").ok());
   const std::string expected =
       "{\"name\":\"Ada\",\"token\":\"\",\"baseCurrency\":\"GBP\",\"fileUrl\":\"" +
       JsonEscaped(home.ProfilePathAsVyNamesIt()) +
@@ -98,7 +98,7 @@ TEST(ProfileSaveTest, KeepsTheOffsetAndFractionOfTheStoredTime) {
   profile.LastCheckedAmount = 1520.75;
   Profile writer;
   writer.FileUrl = home.ProfilePath();
-  ASSERT_TRUE(writer.Reset(profile).ok());
+  ASSERT_TRUE(writer.Reset(DataFilesIn(home), profile).ok());
   const std::string saved = ReadFile(home.ProfilePath());
   EXPECT_EQ(saved,
             "{\"name\":\"Ada\",\"token\":\"\",\"baseCurrency\":\"EUR\",\"fileUrl\":\"/home/ada/vy/"
@@ -111,7 +111,8 @@ TEST(ProfileSaveTest, ANumberThatCannotBeWrittenLeavesTheFileAsItWas) {
   TemporaryHome home;
   Profile profile = LoadedProfile(home);
   const std::string before = ReadFile(home.ProfilePath());
-  EXPECT_EQ(profile.SetLastCheckedAndSave(std::nan("")).text(), "json: unsupported value: NaN");
+  EXPECT_EQ(profile.SetLastCheckedAndSave(DataFilesIn(home), std::nan("")).text(),
+            "json: unsupported value: NaN");
   EXPECT_TRUE(std::isnan(profile.LastCheckedAmount));
   EXPECT_EQ(ReadFile(home.ProfilePath()), before);
 }
@@ -121,10 +122,10 @@ TEST(ProfileSaveTest, AFailedWriteIsReportedByEverySetterAndKeepsTheChangeInMemo
   Profile profile = LoadedProfile(home);
   fs::remove(home.ProfilePath());
   fs::create_directory(home.ProfilePath());  // no file can be written here
-  EXPECT_FALSE(profile.SetNameAndSave("Ada").ok());
-  EXPECT_FALSE(profile.SetTokenAndSave("token").ok());
-  EXPECT_FALSE(profile.SetCurrencyAndSave("eur").ok());
-  EXPECT_FALSE(profile.SetLastCheckedAndSave(2).ok());
+  EXPECT_FALSE(profile.SetNameAndSave(DataFilesIn(home), "Ada").ok());
+  EXPECT_FALSE(profile.SetTokenAndSave(DataFilesIn(home), "token").ok());
+  EXPECT_FALSE(profile.SetCurrencyAndSave(DataFilesIn(home), "eur").ok());
+  EXPECT_FALSE(profile.SetLastCheckedAndSave(DataFilesIn(home), 2).ok());
   EXPECT_EQ(profile.Name, "Ada");
   EXPECT_EQ(profile.Token, "token");
   EXPECT_EQ(profile.BaseCurrency, "EUR");
@@ -148,7 +149,7 @@ TEST(ProfileSetterTest, SetCurrencyUpperCasesAndAcceptsOnlyThreeCodes) {
   };
   for (const auto& row : cases) {
     Profile profile = LoadedProfile(home);
-    Error error = profile.SetCurrencyAndSave(row.input);
+    Error error = profile.SetCurrencyAndSave(DataFilesIn(home), row.input);
     EXPECT_EQ(error.text(), row.error) << "input: " << row.input;
     EXPECT_EQ(profile.BaseCurrency, row.stored) << "input: " << row.input;
     Profile reloaded = LoadedProfile(home);
@@ -160,12 +161,12 @@ TEST(ProfileSetterTest, SetCurrencyUpperCasesAndAcceptsOnlyThreeCodes) {
 TEST(ProfileSetterTest, NameMustNotBeEmptyButTokenMay) {
   TemporaryHome home;
   Profile profile = LoadedProfile(home);
-  EXPECT_EQ(profile.SetNameAndSave("").text(), "name cannot be empty");
+  EXPECT_EQ(profile.SetNameAndSave(DataFilesIn(home), "").text(), "name cannot be empty");
   EXPECT_EQ(ReadFile(home.ProfilePath()).size(), 66u);
-  ASSERT_TRUE(profile.SetNameAndSave(" ").ok());
+  ASSERT_TRUE(profile.SetNameAndSave(DataFilesIn(home), " ").ok());
   EXPECT_EQ(LoadedProfile(home).Name, " ");
-  ASSERT_TRUE(profile.SetTokenAndSave("abc").ok());
-  ASSERT_TRUE(profile.SetTokenAndSave("").ok());
+  ASSERT_TRUE(profile.SetTokenAndSave(DataFilesIn(home), "abc").ok());
+  ASSERT_TRUE(profile.SetTokenAndSave(DataFilesIn(home), "").ok());
   EXPECT_EQ(LoadedProfile(home).Token, "");
 }
 
@@ -173,7 +174,7 @@ TEST(ProfileSetterTest, SetLastCheckedStoresNowInTheLocalZone) {
   TemporaryHome home;
   Profile profile = LoadedProfile(home);
   const Timestamp before = platform::Now();
-  ASSERT_TRUE(profile.SetLastCheckedAndSave(1520.75).ok());
+  ASSERT_TRUE(profile.SetLastCheckedAndSave(DataFilesIn(home), 1520.75).ok());
   EXPECT_GE(profile.LastCheckedTime.unix_seconds, before.unix_seconds);
   EXPECT_EQ(profile.LastCheckedTime.offset_seconds, before.offset_seconds);
   Profile reloaded = LoadedProfile(home);
@@ -185,12 +186,12 @@ TEST(ProfileSetterTest, SaveLastCheckedKeepsWhatAnotherRunSavedMeanwhile) {
   TemporaryHome home;
   Profile profile = LoadedProfile(home);
   Profile other_run = LoadedProfile(home);
-  ASSERT_TRUE(other_run.SetNameAndSave("Grace").ok());
-  ASSERT_TRUE(other_run.SetCurrencyAndSave("eur").ok());
+  ASSERT_TRUE(other_run.SetNameAndSave(DataFilesIn(home), "Grace").ok());
+  ASSERT_TRUE(other_run.SetCurrencyAndSave(DataFilesIn(home), "eur").ok());
   Timestamp checked;
   ASSERT_TRUE(ParseRfc3339("2024-03-05T14:03:07+01:00", &checked).ok());
 
-  Error error = profile.SaveLastChecked(checked, 15200);
+  Error error = profile.SaveLastChecked(DataFilesIn(home), checked, 15200);
   ASSERT_TRUE(error.ok()) << error.text();
   const std::string expected =
       "{\"name\":\"Grace\",\"token\":\"\",\"baseCurrency\":\"EUR\",\"fileUrl\":\"" +
@@ -205,14 +206,16 @@ TEST(ProfileSetterTest, SaveLastCheckedKeepsWhatAnotherRunSavedMeanwhile) {
 TEST(ProfileSetterTest, EverySetterKeepsWhatAReportSavedMeanwhile) {
   const struct {
     const char* name;
-    Error (*set)(Profile&);
+    Error (*set)(const DataFiles&, Profile&);
     const char* member;  // what the setter's own change looks like in the file
   } setters[] = {
-      {"token", [](Profile& p) { return p.SetTokenAndSave("t0ken"); }, "\"token\":\"t0ken\""},
-      {"name", [](Profile& p) { return p.SetNameAndSave("Grace"); }, "\"name\":\"Grace\""},
-      {"currency", [](Profile& p) { return p.SetCurrencyAndSave("usd"); },
+      {"token", [](const DataFiles& f, Profile& p) { return p.SetTokenAndSave(f, "t0ken"); },
+       "\"token\":\"t0ken\""},
+      {"name", [](const DataFiles& f, Profile& p) { return p.SetNameAndSave(f, "Grace"); },
+       "\"name\":\"Grace\""},
+      {"currency", [](const DataFiles& f, Profile& p) { return p.SetCurrencyAndSave(f, "usd"); },
        "\"baseCurrency\":\"USD\""},
-      {"path", [](Profile& p) { return p.RestoreFileUrl(); }, "\"fileUrl\":"},
+      {"path", [](const DataFiles& f, Profile& p) { return p.RestoreFileUrl(f); }, "\"fileUrl\":"},
   };
   Timestamp checked;
   ASSERT_TRUE(ParseRfc3339("2024-03-05T14:03:07+01:00", &checked).ok());
@@ -221,9 +224,9 @@ TEST(ProfileSetterTest, EverySetterKeepsWhatAReportSavedMeanwhile) {
     TemporaryHome home;
     Profile set_run = LoadedProfile(home);
     Profile report_run = LoadedProfile(home);
-    ASSERT_TRUE(report_run.SaveLastChecked(checked, 15200).ok());
+    ASSERT_TRUE(report_run.SaveLastChecked(DataFilesIn(home), checked, 15200).ok());
 
-    Error error = setter.set(set_run);
+    Error error = setter.set(DataFilesIn(home), set_run);
     ASSERT_TRUE(error.ok()) << error.text();
     const std::string saved = ReadFile(home.ProfilePath());
     EXPECT_NE(saved.find(setter.member), std::string::npos) << saved;
@@ -251,7 +254,7 @@ TEST(ProfileSetterTest, SaveLastCheckedNeverWritesOverAFileItCannotReadBack) {
     } else {
       WriteFile(home.ProfilePath(), test.contents);
     }
-    EXPECT_FALSE(profile.SaveLastChecked(platform::Now(), 15200).ok());
+    EXPECT_FALSE(profile.SaveLastChecked(DataFilesIn(home), platform::Now(), 15200).ok());
     if (test.contents == nullptr) {
       EXPECT_FALSE(fs::exists(home.ProfilePath()));
     } else {
@@ -263,8 +266,8 @@ TEST(ProfileSetterTest, SaveLastCheckedNeverWritesOverAFileItCannotReadBack) {
 TEST(ProfileResetTest, WritesTheDefaultsAndLeavesTheRecordAlone) {
   TemporaryHome home;
   Profile profile = LoadedProfile(home);
-  ASSERT_TRUE(profile.SetNameAndSave("Ada").ok());
-  ASSERT_TRUE(profile.Reset(DefaultProfile).ok());
+  ASSERT_TRUE(profile.SetNameAndSave(DataFilesIn(home), "Ada").ok());
+  ASSERT_TRUE(profile.Reset(DataFilesIn(home), DefaultProfile).ok());
   EXPECT_EQ(profile.Name, "Ada");
   EXPECT_EQ(profile.FileUrl, home.ProfilePath());
   const std::string expected =
@@ -281,7 +284,7 @@ TEST(ProfileRestoreFileUrlTest, StoresTheComputedPathAndSaves) {
   WriteFile(home.ProfilePath(), "{\"fileUrl\":\"/somewhere/else.json\",\"name\":\"Ada\"}");
   Profile profile = LoadedProfile(home);
   EXPECT_EQ(profile.FileUrl, "/somewhere/else.json");
-  ASSERT_TRUE(profile.RestoreFileUrl().ok());
+  ASSERT_TRUE(profile.RestoreFileUrl(DataFilesIn(home)).ok());
   EXPECT_EQ(profile.FileUrl, home.ProfilePath());
   EXPECT_EQ(LoadedProfile(home).FileUrl, home.ProfilePath());
   EXPECT_FALSE(fs::exists("/somewhere/else.json"));
@@ -330,17 +333,9 @@ TEST(ProfileLoadTest, NeverOverwritesAFileThatExistsButCannotBeRead) {
   fs::create_directory(home.ProfilePath());
   Profile profile;
   profile.FileUrl = home.ProfilePath();
-  EXPECT_EQ(profile.GetFromJsonFile().text(), kSystem.unreadable_directory(home.ProfilePath()));
+  EXPECT_EQ(profile.GetFromJsonFile(DataFilesIn(home)).text(),
+            kSystem.unreadable_directory(home.ProfilePath()));
   EXPECT_TRUE(fs::is_directory(home.ProfilePath()));
-}
-
-TEST(ProfileLoadTest, NeedsAHomeDirectory) {
-  TemporaryHome home;
-  const ScopedEnvironment no_home(kSystem.home_variable, nullptr);
-  Profile profile;
-  profile.FileUrl = home.ProfilePath();
-  EXPECT_EQ(profile.GetFromJsonFile().text(), kSystem.missing_home_message);
-  EXPECT_FALSE(fs::exists(home.DataDirectory()));
 }
 
 }  // namespace

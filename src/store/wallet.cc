@@ -1,12 +1,11 @@
 #include "store/wallet.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "json/reader.h"
 #include "json/writer.h"
-#include "platform/files.h"
-#include "store/file_url.h"
 
 namespace vy::store {
 namespace {
@@ -16,19 +15,27 @@ constexpr unsigned kWalletMode = 0644;
 // The wallet file's text for an empty wallet.
 constexpr char kEmptyWalletText[] = "{}";
 
-Error WriteWalletFile(const platform::DirectoryLock& lock, const std::string& path,
+Error WriteWalletFile(const DataFiles& files, const platform::DirectoryLock& lock,
                       std::string_view text) {
-  return platform::ReplaceFile(lock, path, text, kWalletMode);
+  return platform::ReplaceFile(files.file_system(), lock, files.WalletPath(), text, kWalletMode);
 }
 
-// Loads the file at `path` over `holdings`, creating it under `lock` when
-// it is missing.
-Error LoadUnderLock(const platform::DirectoryLock& lock, const std::string& path,
+Error Decode(const std::string& text, json::NumberMap* holdings) {
+  if (Error error = json::Read(text, holdings); !error.ok()) {
+    return Error::Corruption(error.text());
+  }
+  return Error();
+}
+
+// Loads the wallet file over `holdings`, creating it under `lock` when it
+// is missing.
+Error LoadUnderLock(const DataFiles& files, const platform::DirectoryLock& lock,
                     json::NumberMap* holdings) {
+  platform::FileSystem* file_system = files.file_system();
+  const std::string path = files.WalletPath();
   std::string text;
-  bool missing = false;
-  if (Error error = platform::ReadWholeFile(path, &text, &missing); !error.ok()) {
-    if (!missing) return error;
+  if (Error error = file_system->ReadWholeFile(path, &text); !error.ok()) {
+    if (!error.IsNotFound()) return error;
     // Nothing is created without the lock: another run may be creating
     // the file or saving a purchase this moment. A data directory that is
     // not there cannot be locked either, but holds no file to create, and
@@ -37,54 +44,48 @@ Error LoadUnderLock(const platform::DirectoryLock& lock, const std::string& path
     // Under the lock the file is still missing, so "{}" overwrites no
     // purchase made meanwhile. A failed write shows up as the failed read
     // that follows, which names the wallet path.
-    (void)WriteWalletFile(lock, path, kEmptyWalletText);
+    (void)WriteWalletFile(files, lock, kEmptyWalletText);
     holdings->clear();
-    if (Error read = platform::ReadWholeFile(path, &text); !read.ok()) return read;
+    if (Error read = file_system->ReadWholeFile(path, &text); !read.ok()) return read;
   }
-  return json::Read(text, holdings);
+  return Decode(text, holdings);
 }
 
 }  // namespace
 
-Error Wallet::GetFromJsonFile() {
-  std::string path;
-  if (Error error = GetFileUrl("wallet", &path); !error.ok()) return error;
+Error Wallet::GetFromJsonFile(const DataFiles& files) {
   std::string text;
-  bool missing = false;
-  const Error error = platform::ReadWholeFile(path, &text, &missing);
-  if (error.ok()) return json::Read(text, &holdings);
-  if (!missing) return error;
+  const Error error = files.file_system()->ReadWholeFile(files.WalletPath(), &text);
+  if (error.ok()) return Decode(text, &holdings);
+  if (!error.IsNotFound()) return error;
   // The lock is taken only when there is a file to create, so that reading
   // never waits for another run.
-  const platform::DirectoryLock lock(platform::DirectoryOf(path));
-  return LoadUnderLock(lock, path, &holdings);
+  const auto lock = files.file_system()->LockDirectory(files.directory());
+  return LoadUnderLock(files, *lock, &holdings);
 }
 
-Error Wallet::PeekFromJsonFile() {
-  std::string path;
-  if (Error error = GetFileUrl("wallet", &path); !error.ok()) return error;
+Error Wallet::PeekFromJsonFile(const DataFiles& files) {
   std::string text;
-  if (Error error = platform::ReadWholeFile(path, &text); !error.ok()) return error;
-  return json::Read(text, &holdings);
+  if (Error error = files.file_system()->ReadWholeFile(files.WalletPath(), &text); !error.ok()) {
+    return error;
+  }
+  return Decode(text, &holdings);
 }
 
-Error Wallet::ChangeAndSave(const std::function<Error(json::NumberMap* holdings)>& change) {
-  std::string path;
-  if (Error error = GetFileUrl("wallet", &path); !error.ok()) return error;
-  const platform::DirectoryLock lock(platform::DirectoryOf(path));
+Error Wallet::ChangeAndSave(const DataFiles& files,
+                            const std::function<Error(json::NumberMap* holdings)>& change) {
+  const auto lock = files.file_system()->LockDirectory(files.directory());
   holdings.clear();
-  if (Error error = LoadUnderLock(lock, path, &holdings); !error.ok()) return error;
+  if (Error error = LoadUnderLock(files, *lock, &holdings); !error.ok()) return error;
   if (Error error = change(&holdings); !error.ok()) return error;
   std::string text;
   if (Error error = json::Write(holdings, &text); !error.ok()) return error;
-  return WriteWalletFile(lock, path, text);
+  return WriteWalletFile(files, *lock, text);
 }
 
-Error Wallet::Reset() const {
-  std::string path;
-  if (Error error = GetFileUrl("wallet", &path); !error.ok()) return error;
-  const platform::DirectoryLock lock(platform::DirectoryOf(path));
-  return WriteWalletFile(lock, path, kEmptyWalletText);
+Error Wallet::Reset(const DataFiles& files) const {
+  const auto lock = files.file_system()->LockDirectory(files.directory());
+  return WriteWalletFile(files, *lock, kEmptyWalletText);
 }
 
 }  // namespace vy::store

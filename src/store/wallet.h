@@ -5,14 +5,14 @@
 
 #include "base/error.h"
 #include "json/record.h"
+#include "store/data_files.h"
 
 namespace vy::store {
 
 // The amount held per currency code, keys exactly as given. Each command
 // that needs the holdings makes a new wallet and drops it when it ends.
-// Every method finds the wallet file itself, "<home>/vy/wallet.json", and
-// fails as GetFileUrl does when there is no home directory.
-// Not thread-safe.
+// Every method works on the wallet file of the data files it is given,
+// "<home>/vy/wallet.json". Not thread-safe.
 struct Wallet {
   json::NumberMap holdings;
 
@@ -21,10 +21,10 @@ struct Wallet {
   // data-directory lock, and a lock that cannot be taken fails the load
   // with its error. A file that exists but cannot be read, or that is not a
   // regular file, is returned as an error and left alone.
-  Error GetFromJsonFile();
+  Error GetFromJsonFile(const DataFiles& files);
   // Fills the wallet from the wallet file and only reads it: a missing file
   // is an error here and is not created.
-  Error PeekFromJsonFile();
+  Error PeekFromJsonFile(const DataFiles& files);
 
   // Takes the data-directory lock, loads the wallet file afresh in place of
   // what this wallet held (a missing file is created as GetFromJsonFile
@@ -36,11 +36,12 @@ struct Wallet {
   // is written) or of the write, which fails and writes nothing when the
   // lock cannot be taken or the file may not be written (ReplaceFile). The
   // wallet keeps what `change` made of it even when the save fails.
-  Error ChangeAndSave(const std::function<Error(json::NumberMap* holdings)>& change);
+  Error ChangeAndSave(const DataFiles& files,
+                      const std::function<Error(json::NumberMap* holdings)>& change);
 
   // Replaces the wallet file with "{}" under the data-directory lock. The
   // wallet in memory stays.
-  Error Reset() const;
+  Error Reset(const DataFiles& files) const;
 };
 
 }  // namespace vy::store

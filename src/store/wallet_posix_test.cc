@@ -6,9 +6,10 @@
 
 #include <filesystem>
 
-#include "platform/files.h"
+#include "platform/file_system.h"
 #include "tests/support/file_modes_posix.h"
 #include "tests/support/files.h"
+#include "tests/support/home_data_files.h"
 #include "tests/support/temporary_home.h"
 
 namespace vy::store {
@@ -22,15 +23,16 @@ TEST(WalletWriteTest, GivesANewWalletFileMode0644) {
   const KnownUmask umask_022;
   home.MakeDataDirectory();
   Wallet wallet;
-  ASSERT_TRUE(wallet.GetFromJsonFile().ok());
+  ASSERT_TRUE(wallet.GetFromJsonFile(DataFilesIn(home)).ok());
   EXPECT_EQ(Permissions(home.WalletPath()), 0644u);
 
   fs::remove(home.WalletPath());
   ASSERT_TRUE(wallet
-                  .ChangeAndSave([](json::NumberMap* holdings) {
-                    (*holdings)["BTC"] = 1;
-                    return Error();
-                  })
+                  .ChangeAndSave(DataFilesIn(home),
+                                 [](json::NumberMap* holdings) {
+                                   (*holdings)["BTC"] = 1;
+                                   return Error();
+                                 })
                   .ok());
   EXPECT_EQ(Permissions(home.WalletPath()), 0644u);
 }
@@ -43,17 +45,21 @@ TEST(WalletLoadTest, NeverWritesAnEmptyWalletOverAPurchaseMadeWhileItWaited) {
   const pid_t buyer = fork();
   if (buyer == 0) {
     // A first purchase, under way while the wallet below finds no file.
-    const platform::DirectoryLock lock(home.DataDirectory());
+    const auto lock = platform::SystemFileSystem()->LockDirectory(home.DataDirectory());
     (void)!write(locked[1], "x", 1);
     usleep(200 * 1000);
-    _exit(platform::ReplaceFile(lock, home.WalletPath(), "{\"BTC\":1}", 0644).ok() ? 0 : 1);
+    _exit(platform::ReplaceFile(platform::SystemFileSystem(), *lock, home.WalletPath(),
+                                "{\"BTC\":1}", 0644)
+                  .ok()
+              ? 0
+              : 1);
   }
   char byte;
   ASSERT_EQ(read(locked[0], &byte, 1), 1);
   close(locked[0]);
   close(locked[1]);
   Wallet wallet;
-  EXPECT_TRUE(wallet.GetFromJsonFile().ok());
+  EXPECT_TRUE(wallet.GetFromJsonFile(DataFilesIn(home)).ok());
   int status = 0;
   waitpid(buyer, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
@@ -66,7 +72,7 @@ TEST(WalletLoadTest, NeverOverwritesALinkToItself) {
   home.MakeDataDirectory();
   fs::create_symlink("wallet.json", home.WalletPath());  // a link to itself
   Wallet wallet;
-  EXPECT_FALSE(wallet.GetFromJsonFile().ok());
+  EXPECT_FALSE(wallet.GetFromJsonFile(DataFilesIn(home)).ok());
   EXPECT_TRUE(fs::is_symlink(home.WalletPath()));
 }
 

@@ -10,8 +10,8 @@
 #include <limits>
 #include <thread>
 
-#include "tests/support/environment.h"
 #include "tests/support/files.h"
+#include "tests/support/home_data_files.h"
 #include "tests/support/target_system.h"
 #include "tests/support/temporary_home.h"
 
@@ -25,7 +25,7 @@ TEST(WalletLoadTest, CreatesAMissingFileAsAnEmptyWallet) {
   TemporaryHome home;
   home.MakeDataDirectory();
   Wallet wallet;
-  ASSERT_TRUE(wallet.GetFromJsonFile().ok());
+  ASSERT_TRUE(wallet.GetFromJsonFile(DataFilesIn(home)).ok());
   EXPECT_TRUE(wallet.holdings.empty());
   EXPECT_EQ(ReadFile(home.WalletPath()), "{}");
 }
@@ -46,7 +46,7 @@ TEST(WalletLoadTest, ReadsEntriesUnderTheirKeysExactlyAsWritten) {
   for (const auto& row : cases) {
     WriteFile(home.WalletPath(), row.text);
     Wallet wallet;
-    Error error = wallet.GetFromJsonFile();
+    Error error = wallet.GetFromJsonFile(DataFilesIn(home));
     EXPECT_TRUE(error.ok()) << row.text << ": " << error.text();
     EXPECT_EQ(wallet.holdings, row.expected) << row.text;
   }
@@ -58,7 +58,7 @@ TEST(WalletLoadTest, RefusesTextsThatAreNotAWalletAndLeavesTheFile) {
   for (const char* text : {"{\"BTC\":\"0.5\"}", "[]", "\"BTC\"", "1", "true", "{", ""}) {
     WriteFile(home.WalletPath(), text);
     Wallet wallet;
-    EXPECT_FALSE(wallet.GetFromJsonFile().ok()) << text;
+    EXPECT_FALSE(wallet.GetFromJsonFile(DataFilesIn(home)).ok()) << text;
     EXPECT_EQ(ReadFile(home.WalletPath()), text);
   }
 }
@@ -76,7 +76,9 @@ TEST(WalletChangeAndSaveTest, WritesKeysInByteOrderAndRefusesAmountsThatAreNotFi
   home.MakeDataDirectory();
   Wallet wallet;
   ASSERT_TRUE(
-      wallet.ChangeAndSave(Setting({{"btc", 1}, {"ETH", 2}, {"BTC", 0.5}, {"\xC3\x89TH", 1e21}}))
+      wallet
+          .ChangeAndSave(DataFilesIn(home),
+                         Setting({{"btc", 1}, {"ETH", 2}, {"BTC", 0.5}, {"\xC3\x89TH", 1e21}}))
           .ok());
   const std::string written = "{\"BTC\":0.5,\"ETH\":2,\"btc\":1,\"\xC3\x89TH\":1e+21}";
   EXPECT_EQ(ReadFile(home.WalletPath()), written);
@@ -88,7 +90,7 @@ TEST(WalletChangeAndSaveTest, WritesKeysInByteOrderAndRefusesAmountsThatAreNotFi
                     {std::numeric_limits<double>::infinity(), "+Inf"},
                     {std::nan(""), "NaN"}};
   for (const auto& row : not_finite) {
-    EXPECT_EQ(wallet.ChangeAndSave(Setting({{"DOGE", row.amount}})).text(),
+    EXPECT_EQ(wallet.ChangeAndSave(DataFilesIn(home), Setting({{"DOGE", row.amount}})).text(),
               std::string("json: unsupported value: ") + row.word);
     EXPECT_EQ(ReadFile(home.WalletPath()), written) << row.word;
   }
@@ -144,7 +146,7 @@ TEST(WalletChangeAndSaveTest, ChangesTheFileAsItStandsAndWritesOnlyWhatSucceeded
     if (test.before != nullptr) WriteFile(home.WalletPath(), test.before);
     Wallet wallet;
     wallet.holdings = {{"OLD", 5}};
-    EXPECT_EQ(wallet.ChangeAndSave(test.change).text(), test.error);
+    EXPECT_EQ(wallet.ChangeAndSave(DataFilesIn(home), test.change).text(), test.error);
     EXPECT_EQ(ReadFile(home.WalletPath()), test.after);
     EXPECT_EQ(wallet.holdings, test.in_memory);
   }
@@ -159,17 +161,18 @@ TEST(WalletChangeAndSaveTest, ConcurrentChangesNeverLoseEachOther) {
   std::thread other_run([&] {
     Wallet wallet;
     EXPECT_TRUE(wallet
-                    .ChangeAndSave([&](json::NumberMap* holdings) {
-                      loaded.set_value();
-                      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-                      (*holdings)["BTC"] += 1;
-                      return Error();
-                    })
+                    .ChangeAndSave(DataFilesIn(home),
+                                   [&](json::NumberMap* holdings) {
+                                     loaded.set_value();
+                                     std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                                     (*holdings)["BTC"] += 1;
+                                     return Error();
+                                   })
                     .ok());
   });
   loaded.get_future().wait();
   Wallet wallet;
-  const Error error = wallet.ChangeAndSave(Setting({{"ETH", 2}}));
+  const Error error = wallet.ChangeAndSave(DataFilesIn(home), Setting({{"ETH", 2}}));
   other_run.join();
   EXPECT_TRUE(error.ok()) << error.text();
   EXPECT_EQ(wallet.holdings, (json::NumberMap{{"BTC", 2}, {"ETH", 2}}));
@@ -181,8 +184,8 @@ TEST(WalletResetTest, EmptiesTheFileAndLeavesTheWalletInMemory) {
   home.MakeDataDirectory();
   WriteFile(home.WalletPath(), "{\"BTC\":0.5}");
   Wallet wallet;
-  ASSERT_TRUE(wallet.GetFromJsonFile().ok());
-  ASSERT_TRUE(wallet.Reset().ok());
+  ASSERT_TRUE(wallet.GetFromJsonFile(DataFilesIn(home)).ok());
+  ASSERT_TRUE(wallet.Reset(DataFilesIn(home)).ok());
   EXPECT_EQ(ReadFile(home.WalletPath()), "{}");
   EXPECT_EQ(wallet.holdings, (json::NumberMap{{"BTC", 0.5}}));
 }
@@ -190,7 +193,7 @@ TEST(WalletResetTest, EmptiesTheFileAndLeavesTheWalletInMemory) {
 TEST(WalletLoadTest, NeverCreatesTheDataDirectory) {
   TemporaryHome home;
   Wallet wallet;
-  EXPECT_EQ(wallet.GetFromJsonFile().text(),
+  EXPECT_EQ(wallet.GetFromJsonFile(DataFilesIn(home)).text(),
             "open " + home.WalletPath() + ": " + kSystem.missing_directory);
   EXPECT_FALSE(fs::exists(home.DataDirectory()));
 }
@@ -202,19 +205,18 @@ TEST(WalletLoadTest, NeverOverwritesAFileThatExistsButCannotBeRead) {
   home.MakeDataDirectory();
   fs::create_directory(home.WalletPath());
   Wallet wallet;
-  EXPECT_EQ(wallet.GetFromJsonFile().text(), kSystem.unreadable_directory(home.WalletPath()));
+  EXPECT_EQ(wallet.GetFromJsonFile(DataFilesIn(home)).text(),
+            kSystem.unreadable_directory(home.WalletPath()));
   EXPECT_TRUE(fs::is_directory(home.WalletPath()));
 }
 
-TEST(WalletResetTest, ReportsAFailedWriteOrAMissingHome) {
+TEST(WalletResetTest, ReportsAFailedWrite) {
   TemporaryHome home;
   home.MakeDataDirectory();
   fs::create_directory(home.WalletPath());
   Wallet wallet;
-  EXPECT_EQ(wallet.Reset().text(),
+  EXPECT_EQ(wallet.Reset(DataFilesIn(home)).text(),
             "open " + home.WalletPath() + ": " + kSystem.directory_in_the_way);
-  const ScopedEnvironment no_home(kSystem.home_variable, nullptr);
-  EXPECT_EQ(wallet.Reset().text(), kSystem.missing_home_message);
 }
 
 }  // namespace

@@ -7,8 +7,9 @@
 #include <future>
 #include <thread>
 
-#include "platform/files.h"
+#include "platform/file_system.h"
 #include "tests/support/files.h"
+#include "tests/support/home_data_files.h"
 #include "tests/support/temporary_home.h"
 
 namespace vy::store {
@@ -25,14 +26,16 @@ TEST(WalletLoadTest, NeverWritesAnEmptyWalletOverAPurchaseMadeWhileItWaited) {
   std::promise<void> locked;
   std::thread buyer([&] {
     // A first purchase, under way while the wallet below finds no file.
-    const platform::DirectoryLock lock(home.DataDirectory());
+    const auto lock = platform::SystemFileSystem()->LockDirectory(home.DataDirectory());
     locked.set_value();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_TRUE(platform::ReplaceFile(lock, home.WalletPath(), "{\"BTC\":1}", 0644).ok());
+    EXPECT_TRUE(platform::ReplaceFile(platform::SystemFileSystem(), *lock, home.WalletPath(),
+                                      "{\"BTC\":1}", 0644)
+                    .ok());
   });
   locked.get_future().wait();
   Wallet wallet;
-  EXPECT_TRUE(wallet.GetFromJsonFile().ok());
+  EXPECT_TRUE(wallet.GetFromJsonFile(DataFilesIn(home)).ok());
   buyer.join();
   EXPECT_EQ(wallet.holdings, (json::NumberMap{{"BTC", 1}}));
   EXPECT_EQ(ReadFile(home.WalletPath()), "{\"BTC\":1}");

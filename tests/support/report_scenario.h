@@ -17,6 +17,7 @@
 #include "prices/price_source.h"
 #include "store/profile.h"
 #include "tests/support/files.h"
+#include "tests/support/home_data_files.h"
 #include "tests/support/temporary_home.h"
 
 namespace vy::test_support {
@@ -88,13 +89,13 @@ class ReportScenario {
     WriteFile(home_.WalletPath(), R"({"BTC":0.5,"ETH":2})");
   }
 
-  void SaveProfile() { EXPECT_TRUE(profile.Reset(profile).ok()); }
+  void SaveProfile() { EXPECT_TRUE(profile.Reset(files(), profile).ok()); }
 
   Error Run(const std::string& now = "2024-03-05T14:03:07+01:00") {
-    commands::ReportSettings settings;
-    settings.clock = [time = At(now)] { return time; };
-    settings.write_line = [this](std::string_view text) { writes.emplace_back(text); };
-    return commands::Report(&profile, &prices, settings);
+    commands::Context context{files()};
+    context.clock = [time = At(now)] { return time; };
+    context.write_line = [this](std::string_view text) { writes.emplace_back(text); };
+    return commands::Report(context, &profile, &prices);
   }
 
   std::string Output() const {
@@ -113,6 +114,7 @@ class ReportScenario {
   }
 
   const TemporaryHome& home() const { return home_; }
+  store::DataFiles files() const { return DataFilesIn(home_); }
 
   store::Profile profile;
   FakePriceSource prices;

@@ -2,41 +2,52 @@
 #define VY_TESTS_SUPPORT_STORE_OPERATIONS_H_
 
 // Every load and save of the data store by name, for the tests of what
-// each does with a data file it must refuse. Each works on the files of
-// the home that the home variable names, as a run of vy would.
+// each does with a data file it must refuse. Each works on the data files
+// it is given, as a run of vy would.
 
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "store/file_url.h"
+#include "store/data_files.h"
 #include "store/profile.h"
 #include "store/wallet.h"
 
 namespace vy::test_support {
 
 // The profile as start-up makes it before loading: its path computed.
-inline store::Profile ProfileAtItsPath() {
+inline store::Profile ProfileAtItsPath(const store::DataFiles& files) {
   store::Profile profile;
-  (void)store::GetFileUrl("profile", &profile.FileUrl);
+  profile.FileUrl = files.ProfilePath();
   return profile;
 }
 
-inline const std::map<std::string, std::function<Error()>>& StoreOperations() {
-  static const std::map<std::string, std::function<Error()>> operations = {
-      {"wallet load", [] { return store::Wallet().GetFromJsonFile(); }},
+using StoreOperation = std::function<Error(const store::DataFiles& files)>;
+
+inline const std::map<std::string, StoreOperation>& StoreOperations() {
+  using store::DataFiles;
+  static const std::map<std::string, StoreOperation> operations = {
+      {"wallet load",
+       [](const DataFiles& files) { return store::Wallet().GetFromJsonFile(files); }},
       {"wallet change",
-       [] {
-         return store::Wallet().ChangeAndSave([](json::NumberMap* holdings) {
+       [](const DataFiles& files) {
+         return store::Wallet().ChangeAndSave(files, [](json::NumberMap* holdings) {
            (*holdings)["BTC"] = 2;
            return Error();
          });
        }},
-      {"wallet reset", [] { return store::Wallet().Reset(); }},
-      {"profile load", [] { return ProfileAtItsPath().GetFromJsonFile(); }},
-      {"profile change", [] { return ProfileAtItsPath().SetNameAndSave("Grace"); }},
-      {"profile reset", [] { return ProfileAtItsPath().Reset(store::DefaultProfile); }},
+      {"wallet reset", [](const DataFiles& files) { return store::Wallet().Reset(files); }},
+      {"profile load",
+       [](const DataFiles& files) { return ProfileAtItsPath(files).GetFromJsonFile(files); }},
+      {"profile change",
+       [](const DataFiles& files) {
+         return ProfileAtItsPath(files).SetNameAndSave(files, "Grace");
+       }},
+      {"profile reset",
+       [](const DataFiles& files) {
+         return ProfileAtItsPath(files).Reset(files, store::DefaultProfile);
+       }},
   };
   return operations;
 }
@@ -55,12 +66,13 @@ inline bool Loads(const std::string& operation) {
 // profile file.
 inline bool OnTheWallet(const std::string& operation) { return operation.rfind("wallet", 0) == 0; }
 
-// Runs the operations named, in that order: one line each, the name, ": "
+// Runs the operations named on `files`, in that order: one line each, the name, ": "
 // and the text of its failure, nothing for success.
-inline std::string RunStoreOperations(const std::vector<std::string>& names) {
+inline std::string RunStoreOperations(const store::DataFiles& files,
+                                      const std::vector<std::string>& names) {
   std::string lines;
   for (const std::string& name : names) {
-    lines += name + ": " + StoreOperations().at(name)().text() + "\n";
+    lines += name + ": " + StoreOperations().at(name)(files).text() + "\n";
   }
   return lines;
 }

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/files.h"
+#include "platform/file_system.h"
 #include "platform/system_message_windows.h"
 #include "platform/wide_text_windows.h"
 
@@ -57,9 +57,9 @@ class Folder {
 };
 
 Error Replace(const std::string& path, std::string_view contents) {
-  const DirectoryLock lock(DirectoryOf(path));
-  EXPECT_TRUE(lock.held());
-  return ReplaceFile(lock, path, contents, 0600);
+  const auto lock = SystemFileSystem()->LockDirectory(DirectoryOf(path));
+  EXPECT_TRUE(lock->held());
+  return ReplaceFile(SystemFileSystem(), *lock, path, contents, 0600);
 }
 
 TEST(WindowsFilesTest, ReplacesWholeFilesByteForByte) {
@@ -72,10 +72,8 @@ TEST(WindowsFilesTest, ReplacesWholeFilesByteForByte) {
   EXPECT_EQ(Folder::Read(path), "{}");
 
   std::string read;
-  bool missing = true;
-  ASSERT_TRUE(ReadWholeFile(path, &read, &missing).ok());
+  ASSERT_TRUE(SystemFileSystem()->ReadWholeFile(path, &read).ok());
   EXPECT_EQ(read, "{}");
-  EXPECT_FALSE(missing);
   // Only the file and the lock's file remain: no temporary file.
   EXPECT_EQ(folder.Entries(), (std::vector<std::string>{".lock", "profile.json"}));
 }
@@ -83,15 +81,14 @@ TEST(WindowsFilesTest, ReplacesWholeFilesByteForByte) {
 TEST(WindowsFilesTest, TellsAMissingFileFromOtherFailures) {
   Folder folder;
   std::string read = "untouched";
-  bool missing = false;
-  const Error error = ReadWholeFile(folder.File("wallet.json"), &read, &missing);
-  EXPECT_TRUE(missing);
+  const Error error = SystemFileSystem()->ReadWholeFile(folder.File("wallet.json"), &read);
+  EXPECT_TRUE(error.IsNotFound());
   EXPECT_EQ(error.text().rfind("open " + folder.File("wallet.json") + ": ", 0), 0u) << error.text();
   EXPECT_EQ(read, "untouched");
 
-  ASSERT_TRUE(CreateDirectoryIfMissing(folder.File("vy"), 0755).ok());
+  ASSERT_TRUE(SystemFileSystem()->CreateDirectoryIfMissing(folder.File("vy"), 0755, nullptr).ok());
   EXPECT_TRUE(fs::is_directory(fs::path(Widen(folder.File("vy")))));
-  ASSERT_TRUE(CreateDirectoryIfMissing(folder.File("vy"), 0755).ok());
+  ASSERT_TRUE(SystemFileSystem()->CreateDirectoryIfMissing(folder.File("vy"), 0755, nullptr).ok());
   EXPECT_FALSE(Replace(folder.File("vy"), "{}").ok());
 }
 
@@ -130,11 +127,11 @@ TEST(WindowsFilesTest, ASaveWaitsForAReaderThatHasTheFileOpen) {
 TEST(WindowsFilesTest, OneLockAtATimePerDirectory) {
   Folder folder;
   std::atomic<bool> second_held{false};
-  auto first = std::make_unique<DirectoryLock>(folder.Utf8());
+  auto first = SystemFileSystem()->LockDirectory(folder.Utf8());
   ASSERT_TRUE(first->held());
   std::thread second([&] {
-    const DirectoryLock lock(folder.Utf8());
-    second_held = lock.held();
+    const auto lock = SystemFileSystem()->LockDirectory(folder.Utf8());
+    second_held = lock->held();
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_FALSE(second_held) << "the second lock did not wait for the first";
@@ -149,10 +146,9 @@ TEST(WindowsFilesTest, RefusesAnythingButAFileOnADisk) {
   Folder folder;
   const std::string device = folder.File("NUL");
   std::string read = "untouched";
-  bool missing = true;
-  EXPECT_EQ(ReadWholeFile(device, &read, &missing).text(),
-            "open " + device + ": not a regular file");
-  EXPECT_FALSE(missing);
+  const Error error = SystemFileSystem()->ReadWholeFile(device, &read);
+  EXPECT_EQ(error.text(), "open " + device + ": not a regular file");
+  EXPECT_FALSE(error.IsNotFound());
   EXPECT_EQ(read, "untouched");
   EXPECT_EQ(Replace(device, "{}").text(), "open " + device + ": not a regular file");
   EXPECT_EQ(folder.Entries(), std::vector<std::string>{".lock"});
@@ -165,8 +161,8 @@ TEST(WindowsFilesTest, WritesNothingWhenTheLockCannotBeTaken) {
   DeleteFileW(Widen(folder.File(".lock")).c_str());
   // A folder where the lock's file should be.
   ASSERT_TRUE(CreateDirectoryW(Widen(folder.File(".lock")).c_str(), nullptr));
-  const DirectoryLock lock(folder.Utf8());
-  EXPECT_EQ(ReplaceFile(lock, path, "{}", 0600).text(),
+  const auto lock = SystemFileSystem()->LockDirectory(folder.Utf8());
+  EXPECT_EQ(ReplaceFile(SystemFileSystem(), *lock, path, "{}", 0600).text(),
             "lock " + folder.Utf8() + ": " + SystemMessage(ERROR_ACCESS_DENIED));
   EXPECT_EQ(Folder::Read(path), "{\"BTC\":1}");
   EXPECT_EQ(folder.Entries(), (std::vector<std::string>{".lock", "wallet.json"}));

@@ -1,4 +1,4 @@
-#include "platform/files.h"
+#include "platform/file_system.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -20,8 +20,8 @@ using namespace test_support;
 
 // ReplaceFile as every writer calls it: with its directory locked.
 Error Replace(const std::string& path, const std::string& contents, mode_t mode) {
-  const DirectoryLock lock(DirectoryOf(path));
-  return ReplaceFile(lock, path, contents, mode);
+  const auto lock = SystemFileSystem()->LockDirectory(DirectoryOf(path));
+  return ReplaceFile(SystemFileSystem(), *lock, path, contents, mode);
 }
 
 // Runs ReplaceFile in a child process whose files may not grow past
@@ -44,19 +44,19 @@ bool ReplaceWithFileSizeLimit(const std::string& path, const std::string& conten
 TEST(ReadWholeFileTest, TellsAMissingFileFromOneThatCannotBeRead) {
   TemporaryHome home;
   std::string contents;
-  bool missing = false;
-  Error error = ReadWholeFile(home.path() + "/absent", &contents, &missing);
+  Error error = SystemFileSystem()->ReadWholeFile(home.path() + "/absent", &contents);
   EXPECT_EQ(error.text(), "open " + home.path() + "/absent: no such file or directory");
-  EXPECT_TRUE(missing);
+  EXPECT_TRUE(error.IsNotFound());
 
   fs::create_directory(home.path() + "/folder");
-  error = ReadWholeFile(home.path() + "/folder", &contents, &missing);
+  error = SystemFileSystem()->ReadWholeFile(home.path() + "/folder", &contents);
   EXPECT_EQ(error.text(), "read " + home.path() + "/folder: is a directory");
-  EXPECT_FALSE(missing);
+  EXPECT_FALSE(error.IsNotFound());
 
   fs::create_symlink("loop", home.path() + "/loop");
-  EXPECT_FALSE(ReadWholeFile(home.path() + "/loop", &contents, &missing).ok());
-  EXPECT_FALSE(missing);
+  error = SystemFileSystem()->ReadWholeFile(home.path() + "/loop", &contents);
+  EXPECT_FALSE(error.ok());
+  EXPECT_FALSE(error.IsNotFound());
 }
 
 TEST(ReadWholeFileTest, ReadsEveryByteOfALargeFile) {
@@ -65,7 +65,7 @@ TEST(ReadWholeFileTest, ReadsEveryByteOfALargeFile) {
   large[123456] = '\0';
   WriteFile(home.path() + "/large", large);
   std::string contents;
-  ASSERT_TRUE(ReadWholeFile(home.path() + "/large", &contents).ok());
+  ASSERT_TRUE(SystemFileSystem()->ReadWholeFile(home.path() + "/large", &contents).ok());
   EXPECT_EQ(contents, large);
 }
 
@@ -173,7 +173,7 @@ TEST(ReplaceFileTest, LeavesTheTemporaryFileOfAWriterThatHoldsTheLock) {
   pid_t writer = fork();
   if (writer == 0) {
     // A writer caught between writing its temporary file and renaming it.
-    const DirectoryLock lock(home.path());
+    const auto lock = SystemFileSystem()->LockDirectory(home.path());
     WriteFile(temporary, "{\"ETH\":2}");
     (void)!write(ready[1], "x", 1);
     usleep(300 * 1000);
@@ -195,12 +195,16 @@ TEST(CreateDirectoryIfMissingTest, CreatesOneLevelOnlyWhenNothingIsThere) {
   TemporaryHome home;
   KnownUmask umask_022;
   const std::string directory = home.path() + "/vy";
-  ASSERT_TRUE(CreateDirectoryIfMissing(directory, 0755).ok());
+  bool created = false;
+  ASSERT_TRUE(SystemFileSystem()->CreateDirectoryIfMissing(directory, 0755, &created).ok());
+  EXPECT_TRUE(created);
   EXPECT_EQ(Permissions(directory), 0755u);
   fs::permissions(directory, fs::perms(0700));
-  ASSERT_TRUE(CreateDirectoryIfMissing(directory, 0755).ok());
+  ASSERT_TRUE(SystemFileSystem()->CreateDirectoryIfMissing(directory, 0755, &created).ok());
+  EXPECT_FALSE(created);
   EXPECT_EQ(Permissions(directory), 0700u);
-  EXPECT_FALSE(CreateDirectoryIfMissing(home.path() + "/a/b", 0755).ok());
+  EXPECT_FALSE(
+      SystemFileSystem()->CreateDirectoryIfMissing(home.path() + "/a/b", 0755, nullptr).ok());
   EXPECT_FALSE(fs::exists(home.path() + "/a"));
 }
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/file_system.h"
 #include "tests/support/files.h"
 #include "tests/support/temporary_home.h"
 
@@ -24,8 +24,8 @@ using namespace test_support;
 // ReplaceFile as every writer calls it, with its directory locked: the
 // text of its failure.
 std::string Replace(const std::string& path, const std::string& contents) {
-  const DirectoryLock lock(DirectoryOf(path));
-  return ReplaceFile(lock, path, contents, 0644).text();
+  const auto lock = SystemFileSystem()->LockDirectory(DirectoryOf(path));
+  return ReplaceFile(SystemFileSystem(), *lock, path, contents, 0644).text();
 }
 
 TEST(ReadWholeFileTest, RefusesAnythingButARegularFileAndReadsNothingFromIt) {
@@ -43,10 +43,9 @@ TEST(ReadWholeFileTest, RefusesAnythingButARegularFileAndReadsNothingFromIt) {
     SCOPED_TRACE(name);
     const std::string path = home.path() + "/" + name;
     std::string contents = "untouched";
-    bool missing = true;
-    EXPECT_EQ(ReadWholeFile(path, &contents, &missing).text(),
-              "open " + path + ": not a regular file");
-    EXPECT_FALSE(missing);
+    const Error error = SystemFileSystem()->ReadWholeFile(path, &contents);
+    EXPECT_EQ(error.text(), "open " + path + ": not a regular file");
+    EXPECT_FALSE(error.IsNotFound());
     EXPECT_EQ(contents, "untouched");
   }
   char waiting[8];

@@ -1,8 +1,11 @@
-#include "platform/files.h"
+#include "platform/file_system.h"
 
 #include <windows.h>
 // windows.h names its own ReplaceFile through a macro; ours is meant here.
 #undef ReplaceFile
+
+#include <memory>
+#include <utility>
 
 #include "platform/system_message_windows.h"
 #include "platform/temporary_name.h"
@@ -13,7 +16,11 @@ namespace {
 
 // "open C:\Users\Ada/vy/profile.json: the system cannot find the file specified".
 Error FileSystemError(std::string_view operation, const std::string& path, DWORD code) {
-  return Error::Failure(std::string(operation) + " " + path + ": " + SystemMessage(code));
+  std::string text = std::string(operation) + " " + path + ": " + SystemMessage(code);
+  if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) {
+    return Error::NotFound(std::move(text));
+  }
+  return Error::Failure(std::move(text));
 }
 
 // The same form for a device or a pipe where a data file should be, in the
@@ -154,7 +161,74 @@ bool ReplaceName(const std::wstring& from, const std::wstring& to, DWORD* code) 
   }
 }
 
+// A file created with CREATE_NEW beside its target; see TemporaryFile.
+class WindowsTemporaryFile : public TemporaryFile {
+ public:
+  WindowsTemporaryFile(std::string path, const Target& target, std::wstring name, HANDLE file)
+      : TemporaryFile(std::move(path), Narrow(target.Path()), Narrow(name)),
+        wide_target_(target.Path()),
+        wide_name_(std::move(name)),
+        file_(file) {}
+  ~WindowsTemporaryFile() override {
+    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+    if (!renamed_) DeleteFileW(wide_name_.c_str());
+  }
+
+  Error Append(std::string_view contents) override {
+    if (!WriteAll(file_, contents)) return FileSystemError("write", path(), GetLastError());
+    return Error();
+  }
+  Error Sync() override {
+    if (!FlushFileBuffers(file_)) return FileSystemError("sync", path(), GetLastError());
+    return Error();
+  }
+  Error Close() override {
+    const HANDLE file = file_;
+    file_ = INVALID_HANDLE_VALUE;
+    if (!CloseHandle(file)) return FileSystemError("close", path(), GetLastError());
+    return Error();
+  }
+  Error Rename() {
+    DWORD code = 0;
+    if (!ReplaceName(wide_name_, wide_target_, &code)) {
+      return FileSystemError("rename", path(), code);
+    }
+    renamed_ = true;
+    return Error();
+  }
+
+ private:
+  std::wstring wide_target_;
+  std::wstring wide_name_;
+  HANDLE file_;
+  bool renamed_ = false;
+};
+
+class WindowsFileSystem : public FileSystem {
+ public:
+  Error ReadWholeFile(const std::string& path, std::string* contents) override;
+  Error CreateDirectoryIfMissing(const std::string& path, unsigned mode, bool* created) override;
+  std::unique_ptr<DirectoryLock> LockDirectory(const std::string& directory) override {
+    return std::make_unique<DirectoryLock>(directory);
+  }
+  Error CreateTemporaryFile(const DirectoryLock& lock, const std::string& path,
+                            unsigned new_file_mode, std::unique_ptr<TemporaryFile>* file) override;
+  Error RenameOver(TemporaryFile* file) override {
+    return static_cast<WindowsTemporaryFile*>(file)->Rename();
+  }
+  // The rename was written through (MOVEFILE_WRITE_THROUGH), and Windows
+  // has no way to sync a directory: nothing is left to do.
+  Error SyncDirectory(const std::string& /*directory*/, const std::string& /*path*/) override {
+    return Error();
+  }
+};
+
 }  // namespace
+
+FileSystem* SystemFileSystem() {
+  static WindowsFileSystem* const file_system = new WindowsFileSystem;
+  return file_system;
+}
 
 DirectoryLock::DirectoryLock(const std::string& directory) : directory_(directory) {
   const HANDLE file = CreateFileW(LockFileIn(directory).c_str(), GENERIC_READ | GENERIC_WRITE,
@@ -180,15 +254,12 @@ DirectoryLock::~DirectoryLock() {
   if (system_handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(system_handle_));
 }
 
-Error ReadWholeFile(const std::string& path, std::string* contents, bool* missing) {
-  if (missing != nullptr) *missing = false;
+Error WindowsFileSystem::ReadWholeFile(const std::string& path, std::string* contents) {
   const HANDLE file = CreateFileW(Widen(path).c_str(), GENERIC_READ,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    const DWORD code = GetLastError();
-    if (missing != nullptr) *missing = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
-    return FileSystemError("open", path, code);
+    return FileSystemError("open", path, GetLastError());
   }
   // A device or a pipe could block the read or feed it without end.
   if (GetFileType(file) != FILE_TYPE_DISK) {
@@ -214,8 +285,9 @@ Error ReadWholeFile(const std::string& path, std::string* contents, bool* missin
 
 // Windows has no permission bits to give a new file: `new_file_mode` is
 // not used here.
-Error ReplaceFile(const DirectoryLock& lock, const std::string& path, std::string_view contents,
-                  unsigned /*new_file_mode*/) {
+Error WindowsFileSystem::CreateTemporaryFile(const DirectoryLock& lock, const std::string& path,
+                                             unsigned /*new_file_mode*/,
+                                             std::unique_ptr<TemporaryFile>* file) {
   // Without the lock, another run may be changing the file this moment.
   // Where there is no folder, there is no file to write either, and the
   // failure names the file, as the write would.
@@ -229,41 +301,32 @@ Error ReplaceFile(const DirectoryLock& lock, const std::string& path, std::strin
   if (target.exists) RemoveLeftoverTemporaryFiles(target.directory, Narrow(target.name));
 
   std::wstring temporary;
-  HANDLE file = INVALID_HANDLE_VALUE;
-  for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
     temporary = target.directory + L"\\" + TemporaryNameFor(target.name);
-    file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) {
+    handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) {
       return FileSystemError("open", path, GetLastError());
     }
   }
-  if (file == INVALID_HANDLE_VALUE) return FileSystemError("open", path, ERROR_FILE_EXISTS);
-
-  auto fail = [&](std::string_view operation, DWORD code) {
-    CloseHandle(file);
-    DeleteFileW(temporary.c_str());
-    return FileSystemError(operation, path, code);
-  };
-  if (!WriteAll(file, contents)) return fail("write", GetLastError());
-  if (!FlushFileBuffers(file)) return fail("sync", GetLastError());
-  CloseHandle(file);
-  DWORD code = 0;
-  if (!ReplaceName(temporary, target.Path(), &code)) {
-    DeleteFileW(temporary.c_str());
-    return FileSystemError("rename", path, code);
-  }
+  if (handle == INVALID_HANDLE_VALUE) return FileSystemError("open", path, ERROR_FILE_EXISTS);
+  *file = std::make_unique<WindowsTemporaryFile>(path, target, std::move(temporary), handle);
   return Error();
 }
 
 // Windows has no permission bits: `mode` is not used here.
-Error CreateDirectoryIfMissing(const std::string& path, unsigned /*mode*/) {
+Error WindowsFileSystem::CreateDirectoryIfMissing(const std::string& path, unsigned /*mode*/,
+                                                  bool* created) {
+  if (created != nullptr) *created = false;
   const std::wstring wide = Widen(path);
   if (GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES) return Error();
   const DWORD code = GetLastError();
   if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND) return Error();
-  if (!CreateDirectoryW(wide.c_str(), nullptr))
+  if (!CreateDirectoryW(wide.c_str(), nullptr)) {
     return FileSystemError("mkdir", path, GetLastError());
+  }
+  if (created != nullptr) *created = true;
   return Error();
 }
 

@@ -1,4 +1,4 @@
-#include "platform/files.h"
+#include "platform/file_system.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <memory>
+#include <utility>
 
 #include "platform/temporary_name.h"
 
@@ -19,7 +21,9 @@ namespace {
 Error FileSystemError(std::string_view operation, const std::string& path, int error_number) {
   std::string reason = std::strerror(error_number);
   if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z') reason[0] += 'a' - 'A';
-  return Error::Failure(std::string(operation) + " " + path + ": " + reason);
+  std::string text = std::string(operation) + " " + path + ": " + reason;
+  if (error_number == ENOENT) return Error::NotFound(std::move(text));
+  return Error::Failure(std::move(text));
 }
 
 // The same form for a FIFO, a device or a socket where a data file should
@@ -78,6 +82,51 @@ void RemoveLeftoverTemporaryFiles(const std::string& directory, std::string_view
   closedir(listing);
 }
 
+// A file opened with O_EXCL beside its target; see TemporaryFile.
+class PosixTemporaryFile : public TemporaryFile {
+ public:
+  PosixTemporaryFile(std::string path, std::string target, std::string name, int descriptor)
+      : TemporaryFile(std::move(path), std::move(target), std::move(name)),
+        descriptor_(descriptor) {}
+  ~PosixTemporaryFile() override {
+    if (descriptor_ >= 0) close(descriptor_);
+    if (!renamed_) unlink(name().c_str());
+  }
+
+  Error Append(std::string_view contents) override {
+    if (!WriteAll(descriptor_, contents)) return FileSystemError("write", path(), errno);
+    return Error();
+  }
+  Error Sync() override {
+    if (fsync(descriptor_) != 0) return FileSystemError("sync", path(), errno);
+    return Error();
+  }
+  Error Close() override {
+    const int descriptor = descriptor_;
+    descriptor_ = -1;
+    if (close(descriptor) != 0) return FileSystemError("close", path(), errno);
+    return Error();
+  }
+  void MarkRenamed() { renamed_ = true; }
+
+ private:
+  int descriptor_;
+  bool renamed_ = false;
+};
+
+class PosixFileSystem : public FileSystem {
+ public:
+  Error ReadWholeFile(const std::string& path, std::string* contents) override;
+  Error CreateDirectoryIfMissing(const std::string& path, unsigned mode, bool* created) override;
+  std::unique_ptr<DirectoryLock> LockDirectory(const std::string& directory) override {
+    return std::make_unique<DirectoryLock>(directory);
+  }
+  Error CreateTemporaryFile(const DirectoryLock& lock, const std::string& path,
+                            unsigned new_file_mode, std::unique_ptr<TemporaryFile>* file) override;
+  Error RenameOver(TemporaryFile* file) override;
+  Error SyncDirectory(const std::string& directory, const std::string& path) override;
+};
+
 }  // namespace
 
 DirectoryLock::DirectoryLock(const std::string& directory) : directory_(directory) {
@@ -99,14 +148,15 @@ DirectoryLock::~DirectoryLock() {
   if (system_handle_ >= 0) close(static_cast<int>(system_handle_));
 }
 
-Error ReadWholeFile(const std::string& path, std::string* contents, bool* missing) {
-  if (missing != nullptr) *missing = false;
+FileSystem* SystemFileSystem() {
+  static PosixFileSystem* const file_system = new PosixFileSystem;
+  return file_system;
+}
+
+Error PosixFileSystem::ReadWholeFile(const std::string& path, std::string* contents) {
   // Without O_NONBLOCK, opening a FIFO would wait for a writer.
   int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (descriptor < 0) {
-    if (missing != nullptr) *missing = errno == ENOENT;
-    return FileSystemError("open", path, errno);
-  }
+  if (descriptor < 0) return FileSystemError("open", path, errno);
   struct stat status;
   if (fstat(descriptor, &status) != 0) {
     const int error_number = errno;
@@ -140,8 +190,9 @@ Error ReadWholeFile(const std::string& path, std::string* contents, bool* missin
   return Error();
 }
 
-Error ReplaceFile(const DirectoryLock& lock, const std::string& path, std::string_view contents,
-                  unsigned new_file_mode) {
+Error PosixFileSystem::CreateTemporaryFile(const DirectoryLock& lock, const std::string& path,
+                                           unsigned new_file_mode,
+                                           std::unique_ptr<TemporaryFile>* file) {
   // Without the lock, another run may be changing the file this moment.
   // Where there is no folder, there is no file to write either, and the
   // failure names the file, as the write would.
@@ -173,48 +224,50 @@ Error ReplaceFile(const DirectoryLock& lock, const std::string& path, std::strin
     if (descriptor < 0 && errno != EEXIST) return FileSystemError("open", path, errno);
   }
   if (descriptor < 0) return FileSystemError("open", path, EEXIST);
+  auto created = std::make_unique<PosixTemporaryFile>(path, target, temporary, descriptor);
 
-  auto fail = [&](std::string_view operation, int error_number) {
-    close(descriptor);
-    unlink(temporary.c_str());
-    return FileSystemError(operation, path, error_number);
-  };
   if (exists) {
-    if (fchmod(descriptor, existing.st_mode & 07777) != 0) return fail("chmod", errno);
+    if (fchmod(descriptor, existing.st_mode & 07777) != 0) {
+      return FileSystemError("chmod", path, errno);
+    }
     // Only root can give the file back to another owner; anyone else
     // rewrites their own files, where this is a no-op.
     if ((existing.st_uid != geteuid() || existing.st_gid != getegid()) &&
         fchown(descriptor, existing.st_uid, existing.st_gid) != 0 && geteuid() == 0) {
-      return fail("chown", errno);
+      return FileSystemError("chown", path, errno);
     }
   }
-  if (!WriteAll(descriptor, contents)) return fail("write", errno);
-  if (fsync(descriptor) != 0) return fail("sync", errno);
-  if (close(descriptor) != 0) {
-    int error_number = errno;
-    unlink(temporary.c_str());
-    return FileSystemError("close", path, error_number);
-  }
-  if (rename(temporary.c_str(), target.c_str()) != 0) {
-    int error_number = errno;
-    unlink(temporary.c_str());
-    return FileSystemError("rename", path, error_number);
-  }
-  // Make the rename itself durable. The new text is already in place, so a
-  // failure here is not reported as a failed save.
-  int directory = open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (directory >= 0) {
-    fsync(directory);
-    close(directory);
-  }
+  *file = std::move(created);
   return Error();
 }
 
-Error CreateDirectoryIfMissing(const std::string& path, unsigned mode) {
+Error PosixFileSystem::RenameOver(TemporaryFile* file) {
+  if (rename(file->name().c_str(), file->target().c_str()) != 0) {
+    return FileSystemError("rename", file->path(), errno);
+  }
+  static_cast<PosixTemporaryFile*>(file)->MarkRenamed();
+  return Error();
+}
+
+Error PosixFileSystem::SyncDirectory(const std::string& directory, const std::string& path) {
+  const int descriptor = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return FileSystemError("sync", path, errno);
+  const int result = fsync(descriptor);
+  const int error_number = errno;
+  close(descriptor);
+  if (result != 0) return FileSystemError("sync", path, error_number);
+  return Error();
+}
+
+Error PosixFileSystem::CreateDirectoryIfMissing(const std::string& path, unsigned mode,
+                                                bool* created) {
+  if (created != nullptr) *created = false;
   struct stat status;
   if (stat(path.c_str(), &status) == 0 || errno != ENOENT) return Error();
-  if (mkdir(path.c_str(), static_cast<mode_t>(mode)) != 0)
+  if (mkdir(path.c_str(), static_cast<mode_t>(mode)) != 0) {
     return FileSystemError("mkdir", path, errno);
+  }
+  if (created != nullptr) *created = true;
   return Error();
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/file_system.h"
 #include "tests/support/files.h"
 #include "tests/support/temporary_home.h"
 #include "tests/support/unprivileged_user_posix.h"
@@ -21,8 +21,8 @@ using namespace test_support;
 // unprivileged user: the text of its failure.
 std::string ReplaceAsUnprivilegedUser(const std::string& path, const std::string& contents) {
   return AsUnprivilegedUser([&] {
-    const DirectoryLock lock(DirectoryOf(path));
-    return ReplaceFile(lock, path, contents, 0644).text();
+    const auto lock = SystemFileSystem()->LockDirectory(DirectoryOf(path));
+    return ReplaceFile(SystemFileSystem(), *lock, path, contents, 0644).text();
   });
 }
 

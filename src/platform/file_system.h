@@ -1,0 +1,161 @@
+#ifndef VY_PLATFORM_FILE_SYSTEM_H_
+#define VY_PLATFORM_FILE_SYSTEM_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "base/error.h"
+
+namespace vy::platform {
+
+// Holds an exclusive advisory lock on a directory for as long as it lives,
+// so that runs which change a file in that directory take turns over the
+// whole load, change and write. On POSIX systems the directory itself is
+// locked, which adds no file to it; Windows locks files only, so there the
+// lock is a hidden file ".lock" in the directory. A directory that cannot
+// be opened or locked is not locked: `held()` is false and `error()` says
+// why ("lock <directory>: <reason>"), and ReplaceFile fails with that
+// error, or with the file's own when there is no such directory. Only one
+// lock per directory at a time in a process: a second one would wait for
+// the first for ever.
+class DirectoryLock {
+ public:
+  // Takes the lock; FileSystem::LockDirectory is the way to call it.
+  explicit DirectoryLock(const std::string& directory);
+  // A lock that was not taken, for `error`; `directory_missing` as below.
+  DirectoryLock(const std::string& directory, Error error, bool directory_missing);
+  virtual ~DirectoryLock();
+  DirectoryLock(const DirectoryLock&) = delete;
+  DirectoryLock& operator=(const DirectoryLock&) = delete;
+
+  const std::string& directory() const { return directory_; }
+  bool held() const { return error_.ok(); }
+  // Why the lock is not held; success when it is.
+  const Error& error() const { return error_; }
+  // Whether the lock failed because there is no such directory, where no
+  // file can be written either.
+  bool directory_missing() const { return directory_missing_; }
+
+ private:
+  std::string directory_;
+  std::intptr_t system_handle_ = -1;  // the directory's descriptor, or the lock file's HANDLE
+  Error error_;
+  bool directory_missing_ = false;
+};
+
+// A new file beside the file that it is to replace, open for writing. Its
+// errors name the file it replaces, as the user knows it. Dropped before
+// FileSystem::RenameOver has put it in place, it is closed and removed.
+class TemporaryFile {
+ public:
+  virtual ~TemporaryFile() = default;
+
+  virtual Error Append(std::string_view contents) = 0;
+  // Makes what was appended durable: once this returns, a power cut
+  // cannot take it back.
+  virtual Error Sync() = 0;
+  virtual Error Close() = 0;
+
+  // The path it replaces, as given ("wallet.json" of a link too).
+  const std::string& path() const { return path_; }
+  // The file it replaces, past every link.
+  const std::string& target() const { return target_; }
+  // Its own name.
+  const std::string& name() const { return name_; }
+
+ protected:
+  TemporaryFile(std::string path, std::string target, std::string name)
+      : path_(std::move(path)), target_(std::move(target)), name_(std::move(name)) {}
+
+ private:
+  std::string path_;
+  std::string target_;
+  std::string name_;
+};
+
+// The one door to the file system: every read, lock and write of the data
+// files goes through it, so that tests can swap in one that fails chosen
+// calls or loses what a power cut would. SystemFileSystem() is the real one,
+// on POSIX systems or Windows as the build picks. Failures read as the
+// system's, "<operation> <path>: <reason>", the reason in the system's own
+// words; a path that does not exist fails with Error::NotFound.
+// Thread-safe: it holds no state of its own.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // Reads the whole file at `path`. Only a regular file is read, or one
+  // that a link leads to: anything else (a FIFO, a device) fails at once
+  // with "open <path>: not a regular file" and nothing is read from it, so
+  // that it can neither block the read nor feed it without end.
+  virtual Error ReadWholeFile(const std::string& path, std::string* contents) = 0;
+
+  // Creates one directory level with `mode` less the umask, only when
+  // nothing of that name exists; sets `*created` (when given) to whether it
+  // did. Any other state is left alone and is no error here: the file
+  // operations that follow report it.
+  virtual Error CreateDirectoryIfMissing(const std::string& path, unsigned mode, bool* created) = 0;
+
+  // Locks `directory`; see DirectoryLock.
+  virtual std::unique_ptr<DirectoryLock> LockDirectory(const std::string& directory) = 0;
+
+  // Starts the replacement of `path` (see ReplaceFile): checks the file it
+  // replaces, removes what killed writers left, and creates the temporary
+  // file beside it, with the old file's permission bits and owner, or with
+  // `new_file_mode` less the umask for a new one.
+  virtual Error CreateTemporaryFile(const DirectoryLock& lock, const std::string& path,
+                                    unsigned new_file_mode,
+                                    std::unique_ptr<TemporaryFile>* file) = 0;
+
+  // Puts the closed `file` in the place of the file it replaces, in one
+  // step: a reader sees the old file or the new one, never a part.
+  virtual Error RenameOver(TemporaryFile* file) = 0;
+
+  // Makes the names in `directory` durable, a rename into it among them.
+  // Errors name `path`, the file whose save it finishes.
+  virtual Error SyncDirectory(const std::string& directory, const std::string& path) = 0;
+};
+
+// The file system of the machine the program runs on.
+FileSystem* SystemFileSystem();
+
+// Replaces the file at `path` with `contents` atomically, the one way any
+// data file is written: the text goes to a new file in the same directory,
+// is synced to the device, renamed over the old one, and the directory is
+// synced, so that a failure at any step, a killed run or a power cut leaves
+// the old file or the new one, whole. A file that existed keeps its
+// permission bits and owner; a new one is created with `new_file_mode` less
+// the process's umask. When `path` is a symbolic link, the file it points
+// to is replaced and the link stays.
+//
+// Nothing is written, and the old file stays as it is:
+// - when `lock` is not held: its error is returned, or, where there is no
+//   such directory, "open <path>: " and the reason a file there cannot be
+//   opened, as before any lock;
+// - when the file, or a link's target, is a directory or anything else
+//   but a regular file ("open <path>: not a regular file");
+// - when the user may not write to the file, though the directory would
+//   let a rename replace it: by its mode on POSIX systems, by its
+//   read-only attribute on Windows ("open <path>: " and the reason that
+//   opening it for writing gives).
+// A failed sync of the directory after the rename fails the save too: the
+// new text is in place, but a power cut could still take it back.
+//
+// REQUIRES: `lock` is taken on the directory of `path`. Every writer holds
+// it for the whole write, so a temporary file found while it is held
+// belongs to a writer that was killed: before writing, the leftovers in
+// the locked directory are removed, and those of the file itself beside a
+// link's target elsewhere.
+Error ReplaceFile(FileSystem* file_system, const DirectoryLock& lock, const std::string& path,
+                  std::string_view contents, unsigned new_file_mode);
+
+// The directory part of a path: everything before the last "/", which is
+// "/" for a file at the root and "." for a path without one.
+std::string DirectoryOf(const std::string& path);
+
+}  // namespace vy::platform
+
+#endif  // VY_PLATFORM_FILE_SYSTEM_H_
