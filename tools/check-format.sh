@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Checks that every C++ source and header of the project is as clang-format
 # writes it by .clang-format; names those that are not, and how to fix
-# them. The tables in *.inc are data, one row a line, and stay as they are.
-# Debian 12's clang-format (14) and Debian 13's (19) lay out every file
+# them. Debian 12's clang-format (14) and Debian 13's (19) lay out every file
 # alike, so either serves; HACKING.md names the forms they differ on.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

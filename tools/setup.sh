@@ -74,8 +74,8 @@ bash "$(dirname "$0")/install-packages.sh" "${packages[@]}"
 # The tests start arm64 programs as any other: the kernel hands them to
 # qemu, through binfmt_misc. GoogleTest's death tests need that, since
 # they start the test program again. The registration is the one that
-# Debian's package ships; its F flag has the kernel open qemu now, so it
-# holds in chroots and namespaces too.
+# Debian's package ships; its F flag has the kernel open qemu when the
+# entry is registered, so it holds in chroots and namespaces too.
 binfmt=/proc/sys/fs/binfmt_misc
 if [[ $purpose == tests ]]; then
   # Mounted or not, the kernel keeps one table, which may have the entry.

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Sets up and runs every test, with warnings as errors: the layout of the
-# C++ files, the suite in a release build, vy.exe and its tests under
-# Wine, vy for 64-bit ARM and its tests under qemu, the suite again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, each fuzzer for a
-# bounded time under both sanitizers, then the release of the committed
-# HEAD, made twice to prove it reproducible, each artifact tried.
+# C++ files and the includes between the folders of src/, the suite in a
+# release build, vy.exe and its tests under Wine, vy for 64-bit ARM and
+# its tests under qemu, the suite again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, each fuzzer for a bounded time under both
+# sanitizers, then the release of the committed HEAD, made twice to prove
+# it reproducible, each artifact tried.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"  # where cmake and ctest find CMakePresets.json
@@ -16,8 +17,9 @@ step() { printf '\n=== %s (%s)\n' "$*" "$(date -u +%T)"; }
 step "set-up: what the tests need, from Debian's packages"
 bash "$root/tools/setup.sh" tests
 
-step "the C++ files laid out as .clang-format says"
+step "the C++ files laid out as .clang-format says, and including as HACKING.md's map says"
 bash "$root/tools/check-format.sh"
+bash "$root/tools/check-layers.sh"
 
 step "release build and tests"
 # The end-to-end cases are built to run against vy.exe and the arm64 vy

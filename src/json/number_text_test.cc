@@ -36,6 +36,14 @@ TEST(AppendNumberTest, WritesTheShortestExactTextInPlainOrExponentForm) {
       {std::numeric_limits<double>::denorm_min(), "5e-324"},
       {std::numeric_limits<double>::max(), "1.7976931348623157e+308"},
       {-1e100, "-1e+100"},
+      // The exponent has as many digits as it needs, never a padding zero.
+      {1e-9, "1e-9"},
+      {-1e-10, "-1e-10"},
+      {1e-11, "1e-11"},
+      {2.5e-99, "2.5e-99"},
+      {1e-100, "1e-100"},
+      {1e99, "1e+99"},
+      {1e10, "10000000000"},
   };
   for (const Row& row : rows) {
     std::string out = "x";

@@ -66,9 +66,12 @@ void ProbeWhenIdle(curl_socket_t socket) {
 // each HTTP/2 request as a segment of its own, and TCP sends only about ten
 // before the server's first acknowledgement; held while a burst of
 // requests is written, they fill whole segments and all leave at once.
-void HoldPartialSegments(curl_socket_t socket, bool hold) {
+// TCP_CORK is Linux's alone; elsewhere the segments leave as written.
+void HoldPartialSegments([[maybe_unused]] curl_socket_t socket, [[maybe_unused]] bool hold) {
+#ifdef TCP_CORK
   const int value = hold ? 1 : 0;
   (void)setsockopt(socket, IPPROTO_TCP, TCP_CORK, &value, sizeof value);
+#endif
 }
 
 // One request's transfer. Its easy handle carries every hop of the request,

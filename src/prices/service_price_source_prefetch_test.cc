@@ -117,6 +117,18 @@ TEST_F(PrefetchTest, GetRatesDecidesWhatCounts) {
        "",
        {"AAA"},
        {{"AAA", 1}, {"BAD", 1}}},
+      {"a failure that comes after the rate for a code sold off is dropped",
+       {"AAA", "SLB"},
+       {"AAA"},
+       "",
+       {"AAA"},
+       {{"AAA", 1}, {"SLB", 1}}},
+      {"a price that comes after the rate for a code sold off is dropped",
+       {"AAA", "SLO"},
+       {"AAA"},
+       "",
+       {"AAA"},
+       {{"AAA", 1}, {"SLO", 1}}},
       {"a code too short to ask for stops the early lookups",
        {"AA", "AAA"},
        {"AAA"},
@@ -133,6 +145,7 @@ TEST_F(PrefetchTest, GetRatesDecidesWhatCounts) {
         {TickerPath("CCC"), Route::Answer(R"({"ask":3})")},
         {TickerPath("SLO"), Route::Answer(R"({"ask":4})").AfterDelay(1600)},
         {TickerPath("BAD"), Route::Answer("", 404).AfterDelay(100)},
+        {TickerPath("SLB"), Route::Answer("", 404).AfterDelay(1600)},
     });
     arrived_.clear();
     EXPECT_EQ(Run(test.early, test.wanted).text(), test.error);

@@ -92,8 +92,9 @@ RunResult RunOnce(const std::vector<std::string>& arguments, const Environment& 
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0 && !run.timed_out) {
-      // A hang fails this test now, by name, instead of the whole suite
-      // waiting for CTest's limit. The pipes then close as the child dies.
+      // Killed at the run's own limit, so that a hang fails this test by
+      // name instead of the whole suite waiting for CTest's limit. The
+      // pipes then close as the child dies.
       kill(child.pid(), SIGKILL);
       run.timed_out = true;
     }
