@@ -7,8 +7,9 @@
 namespace vy::app {
 
 // The whole tree of commands and options, in the order of the help screens,
-// with each action bound to the run's profile. `profile` must outlive the
-// application record.
+// with each action bound to the run's profile: the one table that the
+// dispatch, the help screens, the manual page and the completions read.
+// `profile` must outlive the application record.
 cli::Application BuildApplication(store::Profile* profile);
 
 }  // namespace vy::app
