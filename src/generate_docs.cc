@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "app/command_table.h"
-#include "docs/command_notes.h"
 #include "docs/completion_levels.h"
 #include "docs/completion_scripts.h"
 #include "docs/manual_page.h"
@@ -38,9 +37,8 @@ int main(int argc, char** argv) {
   std::string page;
   const vy::docs::ManualFacts facts{.version = argv[2], .date = argv[3], .readme_path = argv[4]};
   std::vector<vy::docs::CompletionLevel> levels;
-  vy::Error error = vy::docs::ManualPage(application, vy::docs::CommandNotes(), facts, &page);
-  if (error.ok())
-    error = vy::docs::CompletionLevels(application, vy::docs::CommandNotes(), &levels);
+  vy::Error error = vy::docs::ManualPage(application, facts, &page);
+  if (error.ok()) error = vy::docs::CompletionLevels(application, &levels);
   if (!error.ok()) {
     std::fprintf(stderr, "generate_docs: %s\n", error.text().c_str());
     return 1;

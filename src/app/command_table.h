@@ -8,9 +8,10 @@
 namespace vy::app {
 
 // The whole tree of commands and options, in the order of the help screens,
-// with each action bound to the run's context and profile, which must
-// outlive the application record. Where no action runs (the docs read the
-// table only), both may be null.
+// with each action bound to the run's context and profile: the one table
+// that the dispatch, the help screens, the manual page and the completions
+// read. `context` and `profile` must outlive the application record; where
+// no action runs (the docs read the table only), both may be null.
 cli::Application BuildApplication(const commands::Context* context, store::Profile* profile);
 
 }  // namespace vy::app

@@ -32,14 +32,39 @@ class Context {
 
 using Action = std::function<Error(const Context&)>;
 
-// One command of the tree. The command-line layer adds the help command and
-// the help option by itself; they are not listed here. Every field has a
-// default, so designated initializers may leave out the ones not set.
+// One boolean option of a command, and what the docs say of it.
+struct Option {
+  std::string name = {};     // "set"
+  std::string summary = {};  // what the completions show beside it: "sell the whole holding"
+  std::string text = {};     // what the manual page says of it, in sentences
+};
+
+// One place among a command's arguments, and what the completions offer
+// there. A number or free text offers nothing.
+struct ArgumentPlace {
+  std::string name = {};                // as the arguments show it, without "<>": "code"
+  std::vector<std::string> words = {};  // the words that may stand there
+  bool held_codes = false;              // offers the codes held in the wallet file too
+  std::string left_out_by = {};         // an option of the command that, set, drops the place
+};
+
+// One command of the tree: the one row that the dispatch, the help screens,
+// the manual page and the completions all read. The command-line layer adds
+// the help command and the help option by itself; they are not listed here.
+// Every field has a default, so designated initializers may leave out the
+// ones not set. The manual page's texts are plain sentences with two marks:
+// `vy buy` for what the user types, and <amount> for a word the user fills in.
 struct Command {
   std::string name = {};
   std::vector<std::string> aliases = {};
-  std::string usage = {};                 // one line; may be empty
-  std::vector<std::string> options = {};  // boolean options, by name, in order
+  std::string usage = {};  // one line; may be empty
+  // What follows the options, as the manual page shows it: "<amount> <code>";
+  // may be empty.
+  std::string arguments = {};
+  // For a command that runs an action, each <word> of `arguments` in order.
+  std::vector<ArgumentPlace> places = {};
+  std::string text = {};                  // what the manual page says the command does
+  std::vector<Option> options = {};       // boolean options, in order
   std::vector<Command> subcommands = {};  // in the order of the help screens
   Action action = {};                     // may be empty
 };

@@ -8,8 +8,17 @@
 namespace vy::cli {
 namespace {
 
-constexpr char kHelpCommandArguments[] = "[command]";
 constexpr char kHelpOptionUsage[] = "show help";
+
+// What the usage line of a screen says about the arguments: as the manual
+// page shows them, without its marks around the words the user fills in.
+std::string UnmarkedArguments(const std::string& arguments) {
+  std::string unmarked;
+  for (const char c : arguments) {
+    if (c != '<' && c != '>') unmarked += c;
+  }
+  return unmarked;
+}
 
 }  // namespace
 
@@ -18,9 +27,10 @@ const Command& HelpCommand() {
       new Command{.name = "help",
                   .aliases = {"h"},
                   .usage = "Shows a list of commands or help for one command",
-                  .options = {},
-                  .subcommands = {},
-                  .action = {}};
+                  .arguments = "[<command>]",
+                  .text =
+                      "Every command has its own help too: `vy get help`, `vy buy --help`, "
+                      "`vy set name h`."};
   return *help_command;
 }
 
@@ -36,9 +46,9 @@ std::vector<const Command*> WithHelpCommand(const std::vector<Command>& commands
   return result;
 }
 
-std::vector<OptionNames> WithHelpOption(const std::vector<std::string>& options) {
+std::vector<OptionNames> WithHelpOption(const std::vector<Option>& options) {
   std::vector<OptionNames> result;
-  for (const std::string& option : options) result.push_back({option, {}});
+  for (const Option& option : options) result.push_back({option.name, {}});
   result.push_back({kHelpOptionName, {"h"}});
   return result;
 }
@@ -53,10 +63,10 @@ std::vector<ListedEntry> CommandListing(const std::vector<Command>& commands) {
 
 // The program's own options have no usage text and show their default; the
 // help option shows its usage text alone.
-std::vector<ListedEntry> OptionListing(const std::vector<std::string>& options) {
+std::vector<ListedEntry> OptionListing(const std::vector<Option>& options) {
   std::vector<ListedEntry> listing;
-  for (const std::string& option : options) {
-    listing.push_back({OptionNamesText(option, {}), OptionDescription("", "false")});
+  for (const Option& option : options) {
+    listing.push_back({OptionNamesText(option.name, {}), OptionDescription("", "false")});
   }
   const OptionNames help = WithHelpOption({}).back();
   listing.push_back(
@@ -87,7 +97,7 @@ std::string CommandScreen(const Command& command, const std::string& full_name, 
   ScreenContent content;
   content.full_name = full_name;
   content.usage = command.usage;
-  if (IsHelpCommand(command)) content.arguments = kHelpCommandArguments;
+  if (IsHelpCommand(command)) content.arguments = UnmarkedArguments(command.arguments);
   if (as_group) content.commands = CommandListing(command.subcommands);
   content.options = OptionListing(command.options);
   return RenderScreen(as_group ? Layout::kCommandGroup : Layout::kCommand, content);

@@ -18,8 +18,9 @@ namespace vy::cli {
 
 inline constexpr char kHelpOptionName[] = "help";
 
-// The help command: `help`, alias `h`, with its usage text and no options,
-// subcommands or action of its own. The layer recognises it by address.
+// The help command: `help`, alias `h`, with its usage text, its argument and
+// its text for the manual page, and no options, subcommands or action of its
+// own. The layer recognises it by address.
 const Command& HelpCommand();
 bool IsHelpCommand(const Command& command);
 
@@ -28,7 +29,7 @@ bool IsHelpCommand(const Command& command);
 std::vector<const Command*> WithHelpCommand(const std::vector<Command>& commands);
 
 // The options of a level, in order: `options`, then the help option.
-std::vector<OptionNames> WithHelpOption(const std::vector<std::string>& options);
+std::vector<OptionNames> WithHelpOption(const std::vector<Option>& options);
 
 // The COMMANDS listing of a level's help screens: `commands` with the help
 // command, each as its names text and usage text.
@@ -36,7 +37,7 @@ std::vector<ListedEntry> CommandListing(const std::vector<Command>& commands);
 
 // The OPTIONS listing of a level's help screens: `options` with the help
 // option, each as its names text and description.
-std::vector<ListedEntry> OptionListing(const std::vector<std::string>& options);
+std::vector<ListedEntry> OptionListing(const std::vector<Option>& options);
 
 // The first command whose name or one of whose aliases is `word`, or null.
 const Command* FindCommand(const std::vector<const Command*>& commands, std::string_view word);

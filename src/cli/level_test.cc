@@ -41,7 +41,8 @@ TEST(LevelTest, FindsTheFirstCommandByNameOrAlias) {
 }
 
 TEST(LevelTest, AddsTheHelpOptionAfterTheOwnOptions) {
-  const std::vector<OptionNames> options = WithHelpOption({"profile-only", "wallet-only"});
+  const std::vector<OptionNames> options =
+      WithHelpOption({{.name = "profile-only"}, {.name = "wallet-only"}});
   ASSERT_EQ(options.size(), 3u);
   EXPECT_EQ(options[0].name, "profile-only");
   EXPECT_TRUE(options[0].aliases.empty());

@@ -30,8 +30,7 @@ class Dispatch {
       const Step step = path_.back();
       const std::size_t level = path_.size() - 1;
       const ReadOptionsResult read = ReadOptions(
-          WithHelpOption(step.command ? step.command->options : std::vector<std::string>()),
-          step.words);
+          WithHelpOption(step.command ? step.command->options : std::vector<Option>()), step.words);
       if (!read.error.ok()) return UsageError(read.error);
       const std::span<const std::string> positionals = step.words.subspan(read.first_positional);
       const bool at_help_command = step.command != nullptr && IsHelpCommand(*step.command);

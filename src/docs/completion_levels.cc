@@ -1,9 +1,9 @@
 #include "docs/completion_levels.h"
 
 #include <algorithm>
-#include <map>
 
 #include "cli/level.h"
+#include "docs/command_listing.h"
 
 namespace vy::docs {
 namespace {
@@ -21,15 +21,12 @@ std::string Below(const std::string& id, const std::string& name) {
 
 class Walk {
  public:
-  Walk(const std::vector<NotedCommand>& noted, std::vector<CompletionLevel>* levels)
-      : levels_(levels) {
-    for (const NotedCommand& entry : noted) notes_[entry.full_name] = entry.note;
-  }
+  explicit Walk(std::vector<CompletionLevel>* levels) : levels_(levels) {}
 
-  // The level `id`, whose commands and options these are; `note` is null
-  // for the top.
+  // The level `id`, whose commands, options and places these are.
   Error Level(const std::string& id, const std::vector<cli::Command>& commands,
-              const std::vector<std::string>& options, const CommandNote* note) {
+              const std::vector<cli::Option>& options,
+              const std::vector<cli::ArgumentPlace>& places) {
     CompletionLevel level{.id = id};
     const std::vector<const cli::Command*> named = cli::WithHelpCommand(commands);
     for (const cli::Command* command : named) {
@@ -39,13 +36,11 @@ class Walk {
       level.next.emplace_back(command->name, below);
       for (const std::string& alias : command->aliases) level.next.emplace_back(alias, below);
     }
-    if (Error error = AddOptions(options, note, &level); !error.ok()) return error;
-    if (note != nullptr) {
-      for (const ArgumentPlace& place : note->places) {
-        if (Error error = CheckNames(place.name, place.words); !error.ok()) return error;
-      }
-      level.places = note->places;
+    if (Error error = AddOptions(options, &level); !error.ok()) return error;
+    for (const cli::ArgumentPlace& place : places) {
+      if (Error error = CheckNames(place.name, place.words); !error.ok()) return error;
     }
+    level.places = places;
     const CompletionLevel topics = level;
     levels_->push_back(std::move(level));
 
@@ -53,7 +48,7 @@ class Walk {
       const std::string below = Below(id, command->name);
       Error error = cli::IsHelpCommand(*command)
                         ? HelpLevel(below, topics)
-                        : Level(below, command->subcommands, command->options, notes_.at(below));
+                        : Level(below, command->subcommands, command->options, command->places);
       if (!error.ok()) return error;
     }
     return Error();
@@ -64,7 +59,7 @@ class Walk {
   // the commands of the level it was named at.
   Error HelpLevel(const std::string& id, const CompletionLevel& named_at) {
     CompletionLevel level{.id = id, .commands = named_at.commands};
-    if (Error error = AddOptions(cli::HelpCommand().options, nullptr, &level); !error.ok()) {
+    if (Error error = AddOptions(cli::HelpCommand().options, &level); !error.ok()) {
       return error;
     }
     levels_->push_back(std::move(level));
@@ -72,18 +67,14 @@ class Walk {
   }
 
   // The help screens show "(default: false)" beside a level's own options,
-  // which says nothing in a completion menu: those take their note's
-  // summary, and the help option keeps its own text.
-  static Error AddOptions(const std::vector<std::string>& options, const CommandNote* note,
-                          CompletionLevel* level) {
+  // which says nothing in a completion menu: those take their summary, and
+  // the help option keeps its own text.
+  static Error AddOptions(const std::vector<cli::Option>& options, CompletionLevel* level) {
     const std::vector<cli::OptionNames> names = cli::WithHelpOption(options);
     const std::vector<cli::ListedEntry> listing = cli::OptionListing(options);
     for (std::size_t i = 0; i < names.size(); ++i) {
       if (Error error = CheckNames(names[i].name, names[i].aliases); !error.ok()) return error;
-      std::string description = listing[i].text;
-      for (const OptionNote& option : note ? note->options : std::vector<OptionNote>()) {
-        if (option.name == names[i].name) description = option.summary;
-      }
+      const std::string description = i < options.size() ? options[i].summary : listing[i].text;
       std::vector<std::string> all = {names[i].name};
       all.insert(all.end(), names[i].aliases.begin(), names[i].aliases.end());
       for (const std::string& name : all) {
@@ -106,17 +97,16 @@ class Walk {
   }
 
   std::vector<CompletionLevel>* levels_;
-  std::map<std::string, const CommandNote*> notes_;  // by full name
 };
 
 }  // namespace
 
-Error CompletionLevels(const cli::Application& application, const std::vector<CommandNote>& notes,
-                       std::vector<CompletionLevel>* levels) {
+Error CompletionLevels(const cli::Application& application, std::vector<CompletionLevel>* levels) {
   levels->clear();
-  std::vector<NotedCommand> noted;
-  if (Error error = MatchNotes(application, notes, &noted); !error.ok()) return error;
-  return Walk(noted, levels).Level("", application.commands, {}, nullptr);
+  // The walk reads the rows in the tree's own shape; the listing checks them.
+  std::vector<ListedCommand> listed;
+  if (Error error = ListCommands(application, &listed); !error.ok()) return error;
+  return Walk(levels).Level("", application.commands, {}, {});
 }
 
 }  // namespace vy::docs

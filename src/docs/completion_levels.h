@@ -7,7 +7,6 @@
 
 #include "base/error.h"
 #include "cli/command.h"
-#include "docs/command_notes.h"
 
 namespace vy::docs {
 
@@ -28,12 +27,12 @@ struct CompletionLevel {
   // help command; for a help command's level, the topics it takes.
   std::vector<OfferedWord> commands = {};
   // The option words, "--set" and "-h", in the order of the help screens,
-  // each described by its note's summary.
+  // each described by its summary.
   std::vector<OfferedWord> options = {};
   // The places of the arguments, for a level that runs an action and takes
   // any: its first positional word offers the first place in place of the
   // commands, as the help command there is rarely what the user is after.
-  std::vector<ArgumentPlace> places = {};
+  std::vector<cli::ArgumentPlace> places = {};
   // Each command name or alias that leads down, and the id it leads to. A
   // help command's level leads nowhere: its first word is the topic.
   std::vector<std::pair<std::string, std::string>> next = {};
@@ -42,12 +41,11 @@ struct CompletionLevel {
   std::vector<std::string> help_option_names = {};
 };
 
-// Every level of the application's tree, the top first, with what `notes`
-// say of its options and places. Fails as MatchNotes does, and refuses a
-// name or word that a shell word list could not carry as it is (anything
-// but ASCII letters, digits, "-" and "_"), naming it.
-Error CompletionLevels(const cli::Application& application, const std::vector<CommandNote>& notes,
-                       std::vector<CompletionLevel>* levels);
+// Every level of the application's tree, the top first, with the
+// summaries of its options and its places. Fails as ListCommands does, and
+// refuses a name or word that a shell word list could not carry as it is
+// (anything but ASCII letters, digits, "-" and "_"), naming it.
+Error CompletionLevels(const cli::Application& application, std::vector<CompletionLevel>* levels);
 
 }  // namespace vy::docs
 

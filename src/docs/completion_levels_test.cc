@@ -28,8 +28,7 @@ const CompletionLevel* Level(const std::vector<CompletionLevel>& levels, const s
 class CompletionLevelsTest : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(
-        CompletionLevels(app::BuildApplication(nullptr, &profile_), CommandNotes(), &levels_).ok());
+    ASSERT_TRUE(CompletionLevels(app::BuildApplication(nullptr, &profile_), &levels_).ok());
   }
 
   store::Profile profile_;
@@ -92,7 +91,7 @@ TEST_F(CompletionLevelsTest, OffersCommandsWithTheirHelpTextsAndOptionsWithWhatT
 // "amount/all code": each place by name, then what drops it, and what it offers.
 std::string Places(const CompletionLevel& level) {
   std::string text;
-  for (const ArgumentPlace& place : level.places) {
+  for (const cli::ArgumentPlace& place : level.places) {
     if (!text.empty()) text += " ";
     text += place.name;
     if (!place.left_out_by.empty()) text += "/" + place.left_out_by;
@@ -155,38 +154,37 @@ TEST(CompletionLevelsRefusalTest, NamesAShellCouldNotCarry) {
     const std::string refusal =
         "a shell cannot complete the name \"" + std::string(name) + "\" as it is";
     std::vector<CompletionLevel> levels;
-    const cli::Application command_named{.name = "vy", .commands = {{.name = name}}};
-    EXPECT_EQ(CompletionLevels(command_named, {{.full_name = name}, {.full_name = "help"}}, &levels)
-                  .text(),
-              refusal);
+    const cli::Application command_named{.name = "vy",
+                                         .commands = {{.name = name, .text = "Does it."}}};
+    EXPECT_EQ(CompletionLevels(command_named, &levels).text(), refusal);
     const cli::Application option_named{
-        .name = "vy", .commands = {{.name = "ok", .aliases = {"o"}, .options = {name}}}};
-    const std::vector<CommandNote> option_notes = {
-        {.full_name = "ok", .options = {{.name = name, .summary = "does it"}}},
-        {.full_name = "help"}};
-    EXPECT_EQ(CompletionLevels(option_named, option_notes, &levels).text(), refusal);
+        .name = "vy",
+        .commands = {{.name = "ok",
+                      .aliases = {"o"},
+                      .text = "Does it.",
+                      .options = {{.name = name, .summary = "does it", .text = "Does it."}}}}};
+    EXPECT_EQ(CompletionLevels(option_named, &levels).text(), refusal);
     // A word offered in a place is typed as it is, too.
     const cli::Application with_place{
         .name = "vy",
-        .commands = {{.name = "pick", .action = [](const cli::Context&) { return Error(); }}}};
-    const std::vector<CommandNote> place_notes = {
-        {.full_name = "pick",
-         .arguments = "<word>",
-         .places = {{.name = "word", .words = {"fine", name}}}},
-        {.full_name = "help"}};
-    EXPECT_EQ(CompletionLevels(with_place, place_notes, &levels).text(), refusal);
+        .commands = {{.name = "pick",
+                      .arguments = "<word>",
+                      .places = {{.name = "word", .words = {"fine", name}}},
+                      .text = "Picks it.",
+                      .action = [](const cli::Context&) { return Error(); }}}};
+    EXPECT_EQ(CompletionLevels(with_place, &levels).text(), refusal);
   }
 }
 
-TEST(CompletionLevelsRefusalTest, NotesThatDoNotMatchTheTable) {
+TEST(CompletionLevelsRefusalTest, RowsThatTheDocsCannotRead) {
   store::Profile profile;
-  std::vector<CommandNote> notes = CommandNotes();
-  for (CommandNote& note : notes) {
-    if (note.full_name == "sell") std::swap(note.places[0], note.places[1]);
+  cli::Application application = app::BuildApplication(nullptr, &profile);
+  for (cli::Command& command : application.commands) {
+    if (command.name == "sell") std::swap(command.places[0], command.places[1]);
   }
   std::vector<CompletionLevel> levels;
-  EXPECT_EQ(CompletionLevels(app::BuildApplication(nullptr, &profile), notes, &levels).text(),
-            "a note on sell gives its places in another order than <amount> <code>");
+  EXPECT_EQ(CompletionLevels(application, &levels).text(),
+            "the command sell gives its places in another order than <amount> <code>");
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ std::vector<std::pair<std::string, std::string>> FishMarks(
 }
 
 // "amount/all": a place by its name, and after a "/" the option that drops it.
-std::string PlaceSpecification(const ArgumentPlace& place) {
+std::string PlaceSpecification(const cli::ArgumentPlace& place) {
   return place.left_out_by.empty() ? place.name : place.name + "/" + place.left_out_by;
 }
 
@@ -93,7 +93,7 @@ std::string WordList(const std::vector<OfferedWord>& words) {
 // "('amount/all' 'code')", for a zsh or bash array.
 std::string PosixPlaces(const CompletionLevel& level) {
   std::vector<std::string> list;
-  for (const ArgumentPlace& place : level.places)
+  for (const cli::ArgumentPlace& place : level.places)
     list.push_back(PosixQuote(PlaceSpecification(place)));
   // Appended, not prefixed, as in PosixMarks.
   return std::string("(").append(Joined(list, " ")).append(")");
@@ -112,7 +112,7 @@ std::string PosixFunctions(const std::vector<CompletionLevel>& levels) {
   }
   text += "  esac\n}\n\n" + std::string(kOffersComment) + "_vy_offers() {\n  case $1 in\n";
   for (const CompletionLevel& level : levels) {
-    for (const ArgumentPlace& place : level.places) {
+    for (const cli::ArgumentPlace& place : level.places) {
       std::vector<std::string> actions;
       if (!place.words.empty()) {
         std::vector<std::string> words;
@@ -201,13 +201,14 @@ std::string FishCompletion(const std::vector<CompletionLevel>& levels) {
   for (const CompletionLevel& level : levels) {
     if (level.places.empty()) continue;
     std::vector<std::string> places;
-    for (const ArgumentPlace& place : level.places) places.push_back(PlaceSpecification(place));
+    for (const cli::ArgumentPlace& place : level.places)
+      places.push_back(PlaceSpecification(place));
     script += "        case " + FishQuote(level.id) + "\n" + listed(places);
   }
   script += "    end\nend\n\n" + std::string(kOffersComment);
   script += "function __vy_offers\n    switch $argv[1]\n";
   for (const CompletionLevel& level : levels) {
-    for (const ArgumentPlace& place : level.places) {
+    for (const cli::ArgumentPlace& place : level.places) {
       if (place.words.empty() && !place.held_codes) continue;
       script += "        case " + FishQuote(level.id + "/" + place.name) + "\n";
       if (!place.words.empty()) script += listed(place.words);

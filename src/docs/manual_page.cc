@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "cli/level.h"
+#include "docs/command_listing.h"
 #include "prices/services.h"
 
 namespace vy::docs {
@@ -48,15 +49,15 @@ std::string Item(const std::string& tag, const std::string& text) {
   return ".TP\n" + Roff(tag) + "\n" + Roff(text) + "\n";
 }
 
-std::string Synopsis(const NotedCommand& entry) {
+std::string Synopsis(const ListedCommand& entry) {
   std::string line = Typed("vy " + entry.full_name);
-  for (const std::string& option : entry.command->options)
-    line += " [" + Typed("--" + option) + "]";
-  if (!entry.note->arguments.empty()) line += " " + entry.note->arguments;
+  for (const cli::Option& option : entry.command->options)
+    line += " [" + Typed("--" + option.name) + "]";
+  if (!entry.command->arguments.empty()) line += " " + entry.command->arguments;
   return line;
 }
 
-std::string CommandSection(const NotedCommand& entry) {
+std::string CommandSection(const ListedCommand& entry) {
   std::string section = ".SS \"" + entry.full_name + "\"\n";
   if (entry.command->action || cli::IsHelpCommand(*entry.command)) {
     section += Roff(Synopsis(entry)) + "\n";
@@ -68,16 +69,12 @@ std::string CommandSection(const NotedCommand& entry) {
     }
     section += ".PP\n";
   }
-  std::string text = entry.note->text;
+  std::string text = entry.command->text;
   if (!entry.command->usage.empty()) text = Capitalised(entry.command->usage) + ". " + text;
   section += Roff(text) + "\n";
   const std::vector<cli::ListedEntry> listing = cli::OptionListing(entry.command->options);
   for (std::size_t i = 0; i < entry.command->options.size(); ++i) {
-    const std::string& name = entry.command->options[i];
-    std::string what;
-    for (const OptionNote& option : entry.note->options) {
-      if (option.name == name) what = option.text;
-    }
+    std::string what = entry.command->options[i].text;
     // "Sets the amount held ... (default: false)."
     if (!what.empty() && what.back() == '.') what.pop_back();
     section += Item(MarkedNames(listing[i].names), what + " " + listing[i].text + ".");
@@ -240,15 +237,14 @@ std::string Roff(const std::string& text) {
   return protected_lines;
 }
 
-Error ManualPage(const cli::Application& application, const std::vector<CommandNote>& notes,
-                 const ManualFacts& facts, std::string* page) {
-  std::vector<NotedCommand> entries;
-  if (Error error = MatchNotes(application, notes, &entries); !error.ok()) return error;
+Error ManualPage(const cli::Application& application, const ManualFacts& facts, std::string* page) {
+  std::vector<ListedCommand> entries;
+  if (Error error = ListCommands(application, &entries); !error.ok()) return error;
 
   std::string text = ".TH VY 1 " + facts.date + " \"vy " + facts.version + "\" \"User Commands\"\n";
   text += ".SH NAME\n" + application.name + " \\- " + Roff(application.usage) + "\n";
   text += ".SH SYNOPSIS\n" + Roff("`vy` [`--help`]") + "\n";
-  for (const NotedCommand& entry : entries) {
+  for (const ListedCommand& entry : entries) {
     if (entry.command->action || cli::IsHelpCommand(*entry.command)) {
       text += ".br\n" + Roff(Synopsis(entry)) + "\n";
     }
@@ -263,7 +259,7 @@ Error ManualPage(const cli::Application& application, const std::vector<CommandN
     text += Item(MarkedNames(option.names), Capitalised(option.text) + ".");
   }
   text += ".SH COMMANDS\n";
-  for (const NotedCommand& entry : entries) text += CommandSection(entry);
+  for (const ListedCommand& entry : entries) text += CommandSection(entry);
   text += ExitStatus() + Environment() + Files() + Examples();
   text += ".SH SEE ALSO\n.BR curl (1),\n" +
           Roff("whose proxy and certificate settings `vy` shares; the README, " +

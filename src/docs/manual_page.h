@@ -6,7 +6,6 @@
 
 #include "base/error.h"
 #include "cli/command.h"
-#include "docs/command_notes.h"
 
 namespace vy::docs {
 
@@ -18,11 +17,10 @@ struct ManualFacts {
 };
 
 // The manual page vy(1) in man(7) markup: its name, usage text, commands,
-// aliases, options and their descriptions come from `application` and the
-// texts its help screens show, the rest from `notes`. Fails as MatchNotes
-// does when the notes do not match the table.
-Error ManualPage(const cli::Application& application, const std::vector<CommandNote>& notes,
-                 const ManualFacts& facts, std::string* page);
+// aliases, options and their texts come from `application` and the texts
+// its help screens show. Fails as ListCommands does when a row lacks what
+// the page needs.
+Error ManualPage(const cli::Application& application, const ManualFacts& facts, std::string* page);
 
 // Plain text as roff: a backslash and a line's leading "." or "'" lose their
 // meaning to roff, and `marked` and <marked> words turn bold and italic,

@@ -58,18 +58,19 @@ TEST(RoffTest, BreaksLongLinesAtSpacesWithinEightyBytes) {
 
 class ManualPageTest : public testing::Test {
  protected:
-  Error Make(const std::vector<CommandNote>& notes, std::string* page) {
-    return ManualPage(app::BuildApplication(nullptr, &profile_), notes,
+  static Error Make(const cli::Application& application, std::string* page) {
+    return ManualPage(application,
                       {.version = "9.8.7", .date = "2031-02-03", .readme_path = "/opt/doc/README"},
                       page);
   }
 
   store::Profile profile_;
+  const cli::Application application_ = app::BuildApplication(nullptr, &profile_);
 };
 
 TEST_F(ManualPageTest, ShowsEveryCommandAndOptionWithItsHelpTexts) {
   std::string page;
-  ASSERT_TRUE(Make(CommandNotes(), &page).ok());
+  ASSERT_TRUE(Make(application_, &page).ok());
   EXPECT_EQ(page.rfind(".TH VY 1 2031-02-03 \"vy 9.8.7\" \"User Commands\"\n", 0), 0u);
   for (const char* expected :
        {".SH NAME\nvy \\- are you rich or broke today?\n", ".SS \"get\"\n", ".SS \"get profile\"\n",
@@ -98,45 +99,37 @@ TEST_F(ManualPageTest, ShowsEveryCommandAndOptionWithItsHelpTexts) {
   }
 }
 
-CommandNote* Find(std::vector<CommandNote>* notes, const std::string& full_name) {
-  for (CommandNote& note : *notes) {
-    if (note.full_name == full_name) return &note;
+cli::Command* Find(std::vector<cli::Command>* commands, const std::string& name) {
+  for (cli::Command& command : *commands) {
+    if (command.name == name) return &command;
   }
   return nullptr;
 }
 
-TEST_F(ManualPageTest, RefusesNotesThatDoNotMatchTheTable) {
+TEST_F(ManualPageTest, RefusesRowsWithoutTheTextsOfThePage) {
   struct Case {
     const char* name;
-    void (*change)(std::vector<CommandNote>* notes);
+    void (*change)(std::vector<cli::Command>* commands);
     std::string error;
   };
   const Case cases[] = {
-      {"a command without note",
-       [](std::vector<CommandNote>* notes) {
-         *Find(notes, "get wallet") = *Find(notes, "get profile");
+      {"a command without its text",
+       [](std::vector<cli::Command>* commands) {
+         Find(&Find(commands, "get")->subcommands, "wallet")->text.clear();
        },
-       "no note on the command get wallet"},
-      {"the help command without note", [](std::vector<CommandNote>* notes) { notes->pop_back(); },
-       "no note on the command help"},
-      {"a note on no command",
-       [](std::vector<CommandNote>* notes) { notes->push_back({.full_name = "get prices"}); },
-       "a note names the command get prices, which the table does not have"},
-      {"an option without note",
-       [](std::vector<CommandNote>* notes) { Find(notes, "reset")->options.pop_back(); },
-       "no note on the option wallet-only of reset"},
-      {"a note on no option",
-       [](std::vector<CommandNote>* notes) {
-         Find(notes, "sell")->options.push_back({"some", "x"});
+       "the command get wallet has no text for the manual page"},
+      {"an option without its text",
+       [](std::vector<cli::Command>* commands) {
+         Find(commands, "reset")->options.back().text.clear();
        },
-       "a note on sell names the option some, which it does not have"},
+       "no text of the option wallet-only of reset"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<CommandNote> notes = CommandNotes();
-    c.change(&notes);
+    cli::Application application = application_;
+    c.change(&application.commands);
     std::string page = "untouched";
-    EXPECT_EQ(Make(notes, &page).text(), c.error);
+    EXPECT_EQ(Make(application, &page).text(), c.error);
     EXPECT_EQ(page, "untouched");
   }
 }

@@ -41,10 +41,12 @@ inline cli::Application VyShapedApplication(CallRecorder& recorder) {
   const auto command = [&](std::string path, std::string name, std::vector<std::string> aliases,
                            std::string usage, std::vector<std::string> options,
                            Error result = Error()) {
+    std::vector<cli::Option> named_options;
+    for (const std::string& option : options) named_options.push_back({.name = option});
     return cli::Command{.name = std::move(name),
                         .aliases = std::move(aliases),
                         .usage = std::move(usage),
-                        .options = options,
+                        .options = std::move(named_options),
                         .subcommands = {},
                         .action = recorder.Recording(std::move(path), options, std::move(result))};
   };
