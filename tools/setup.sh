@@ -44,6 +44,7 @@ tests=(
   locales                                  # a decimal-comma locale for the locale tests
   hyperfine curl nginx-light               # benchmarks, and the services behind a delay line
   iproute2                                 # network namespaces for that line
+  strace                                   # the system calls that make a save durable
   mandoc groff-base man-db                 # linting and reading the manual page
   zsh fish                                 # trying the shell completions
   wine64 unzip                             # running vy.exe and its tests, and the Windows packages
