@@ -165,7 +165,10 @@ bool ReplaceName(const std::wstring& from, const std::wstring& to, DWORD* code) 
 class WindowsTemporaryFile : public TemporaryFile {
  public:
   WindowsTemporaryFile(std::string path, const Target& target, std::wstring name, HANDLE file)
-      : TemporaryFile(std::move(path), Narrow(target.Path()), Narrow(name)),
+      // Joined with "/", as the data files' paths are, so that DirectoryOf
+      // finds the folder.
+      : TemporaryFile(std::move(path), Narrow(target.directory) + "/" + Narrow(target.name),
+                      Narrow(name)),
         wide_target_(target.Path()),
         wide_name_(std::move(name)),
         file_(file) {}

@@ -205,8 +205,10 @@ class FaultInjectingFileSystem : public platform::FileSystem {
     bool renamed_ = false;
   };
 
+  // Windows names a link's target with "\\", and it comes to the
+  // directory's sync that way.
   static std::string LastPart(const std::string& path) {
-    const size_t slash = path.rfind('/');
+    const size_t slash = path.find_last_of("/\\");
     return slash == std::string::npos ? path : path.substr(slash + 1);
   }
 
