@@ -36,7 +36,7 @@ Error RunTrade(Context context, Trade trade, const std::vector<std::string>& arg
   return trade == Trade::kBuy ? Buy(context, arguments, option) : Sell(context, arguments, option);
 }
 
-TEST(TradeTest, ChangesTheHoldingOrRefusesAndLeavesTheFileAlone) {
+TEST(BuySellCommandTest, ChangesTheHoldingOrRefusesAndLeavesTheFileAlone) {
   const struct {
     const char* what;
     Trade trade;
@@ -292,7 +292,7 @@ TEST(TradeTest, ChangesTheHoldingOrRefusesAndLeavesTheFileAlone) {
   }
 }
 
-TEST(TradeTest, AFailedSaveIsTheErrorAndNothingClaimsTheChange) {
+TEST(BuySellCommandTest, AFailedSaveIsTheErrorAndNothingClaimsTheChange) {
   const struct {
     const char* what;
     Trade trade;
