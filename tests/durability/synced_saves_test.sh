@@ -15,6 +15,9 @@ source "$here/../checks.sh"
 
 home=$work/home
 mkdir "$home"
+# LeakSanitizer stops the program's threads through ptrace, which strace
+# already holds; every other run of the suite still looks for leaks.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 # Each command that saves, the first run's profile among them.
 for command in "buy 1 btc" "buy --set 2 eth" "sell 1 eth" "set name Grace" "reset"; do
   # shellcheck disable=SC2086 # each command is its own words
