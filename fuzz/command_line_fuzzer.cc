@@ -17,7 +17,6 @@
 #include "base/quote.h"
 #include "cli/command.h"
 #include "cli/run.h"
-#include "store/profile.h"
 
 namespace {
 
@@ -57,8 +56,8 @@ void ReplaceActions(std::vector<vy::cli::Command>& commands) {
 
 const vy::cli::Application& Application() {
   static const vy::cli::Application* const application = [] {
-    static vy::store::Profile profile;
-    auto* built = new vy::cli::Application(vy::app::BuildApplication(&profile));
+    // Every action is replaced below, so none needs a context or a profile.
+    auto* built = new vy::cli::Application(vy::app::BuildApplication(nullptr, nullptr));
     Check(static_cast<bool>(built->action), "the top level has an action");
     built->action = [](const vy::cli::Context& context) {
       ActionCalls().push_back(context.Arguments());
