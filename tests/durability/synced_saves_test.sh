@@ -35,8 +35,10 @@ calls, home = sys.argv[1], sys.argv[2]
 synced = set()      # files and directories synced since their last change
 pending = []        # renames and new directories whose directory is not synced yet
 problems = []
+renames = 0
 for line in open(calls):
-    line = line.split(" ", 1)[1] if re.match(r"\d+ ", line) else line
+    # strace -f starts each line with the thread's id and one or more spaces.
+    line = re.sub(r"^\d+\s+", "", line)
     if "= -1" in line or not home in line:
         continue
     sync = re.match(r"f(?:data)?sync\(\d+<([^>]*)>\)", line)
@@ -47,6 +49,7 @@ for line in open(calls):
     rename = re.match(r'rename(?:at2?)?\((?:\d+<[^>]*>, )?"([^"]*)", (?:\d+<[^>]*>, )?"([^"]*)"', line)
     if rename:
         source, target = rename.groups()
+        renames += 1
         if source not in synced:
             problems.append(f"{source} renamed over {target} before it was synced")
         pending.append((target.rsplit("/", 1)[0], f"the rename over {target}"))
@@ -60,13 +63,15 @@ for line in open(calls):
         synced.discard(opened.group(1))
 for directory, what in pending:
     problems.append(f"{directory} was never synced after {what}")
+# A trace that this reading cannot follow must not pass for a clean one.
+if renames == 0:
+    problems.append("no rename into the home was read from the trace")
 print("\n".join(problems))
 sys.exit(1 if problems else 0)
 PYTHON
   ); then
     fail "vy $command: $problems"
   fi
-  grep -q 'rename' "$work/calls" || fail "vy $command: no rename was seen: $(cat "$work/calls")"
 done
 
 finish "Every save was synced on both sides of its rename."
