@@ -1,11 +1,16 @@
 #include "platform/file_system.h"
 
+#include <memory>
 #include <utility>
 
 namespace vy::platform {
 
 DirectoryLock::DirectoryLock(const std::string& directory, Error error, bool directory_missing)
     : directory_(directory), error_(std::move(error)), directory_missing_(directory_missing) {}
+
+std::unique_ptr<DirectoryLock> FileSystem::LockDirectory(const std::string& directory) {
+  return std::make_unique<DirectoryLock>(directory);
+}
 
 Error ReplaceFile(FileSystem* file_system, const DirectoryLock& lock, const std::string& path,
                   std::string_view contents, unsigned new_file_mode) {

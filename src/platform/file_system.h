@@ -99,8 +99,9 @@ class FileSystem {
   // operations that follow report it.
   virtual Error CreateDirectoryIfMissing(const std::string& path, unsigned mode, bool* created) = 0;
 
-  // Locks `directory`; see DirectoryLock.
-  virtual std::unique_ptr<DirectoryLock> LockDirectory(const std::string& directory) = 0;
+  // Locks `directory`; see DirectoryLock. The system's own lock, unless a
+  // test's file system stands in another.
+  virtual std::unique_ptr<DirectoryLock> LockDirectory(const std::string& directory);
 
   // Starts the replacement of `path` (see ReplaceFile): checks the file it
   // replaces, removes what killed writers left, and creates the temporary

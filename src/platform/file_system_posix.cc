@@ -118,9 +118,6 @@ class PosixFileSystem : public FileSystem {
  public:
   Error ReadWholeFile(const std::string& path, std::string* contents) override;
   Error CreateDirectoryIfMissing(const std::string& path, unsigned mode, bool* created) override;
-  std::unique_ptr<DirectoryLock> LockDirectory(const std::string& directory) override {
-    return std::make_unique<DirectoryLock>(directory);
-  }
   Error CreateTemporaryFile(const DirectoryLock& lock, const std::string& path,
                             unsigned new_file_mode, std::unique_ptr<TemporaryFile>* file) override;
   Error RenameOver(TemporaryFile* file) override;
