@@ -23,6 +23,8 @@ std::atomic_flag ending = ATOMIC_FLAG_INIT;
     // Another task is ending the process, which ends this one with it.
     for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
   }
+  // Standard error is the last place to report to: a failed write there
+  // has nowhere else to go, and the status still tells.
   if (!last_words.empty()) (void)console_stream::Write(Stream::kError, last_words);
   console_stream::EndProcess(status);
 }
@@ -43,6 +45,7 @@ void WriteStandardOutput(std::string_view text) {
 }
 
 void WriteStandardError(std::string_view text) {
+  // As above: nowhere is left to tell of a failed write to standard error.
   (void)console_stream::Write(Stream::kError, text);
 }
 

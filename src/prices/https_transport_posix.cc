@@ -51,7 +51,8 @@ bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
   });
 }
 
-// Turns on TCP keepalive for a new connection.
+// Turns on TCP keepalive for a new connection. A system that refuses an
+// option still carries the request; only a dead peer is noticed later.
 void ProbeWhenIdle(curl_socket_t socket) {
   const int on = 1;
   (void)setsockopt(socket, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
@@ -235,6 +236,8 @@ CurlTransport::~CurlTransport() {
 }
 
 std::string CurlTransport::Open(size_t hops) {
+  // Only a speed-up: where the heap cannot be filled in ahead, pages fault
+  // in as they are touched.
   (void)platform::PrefaultHeap(hops * kHopHeapBytes +
                                (library_ == nullptr ? kLibraryHeapBytes : 0));
   std::string load_failure;
