@@ -29,10 +29,7 @@ class ProfileScenario {
  public:
   ProfileScenario() {
     home_.MakeDataDirectory();
-    profile.Name = "Ada";
-    profile.Token = "t0ken";
-    profile.BaseCurrency = "GBP";
-    profile.FileUrl = home_.ProfilePath();
+    profile = AdasProfile(home_);
     EXPECT_TRUE(profile.Reset(DataFilesIn(home_), profile).ok());
   }
 

@@ -79,10 +79,7 @@ class ReportScenario {
  public:
   ReportScenario() {
     home_.MakeDataDirectory();
-    profile.Name = "Ada";
-    profile.Token = "t0ken";
-    profile.BaseCurrency = "GBP";
-    profile.FileUrl = home_.ProfilePath();
+    profile = AdasProfile(home_);
     profile.LastCheckedTime = At("2024-03-04T09:15:00+01:00");
     profile.LastCheckedAmount = 14000;
     SaveProfile();
