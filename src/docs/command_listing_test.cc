@@ -3,27 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "app/command_table.h"
 #include "cli/level.h"
 #include "store/profile.h"
+#include "tests/support/refused_command_rows.h"
 
 namespace vy::docs {
 namespace {
-
-// The row of `full_name` in `commands`, searched by the names below vy.
-cli::Command* Find(std::vector<cli::Command>* commands, const std::string& full_name) {
-  const std::size_t space = full_name.find(' ');
-  for (cli::Command& command : *commands) {
-    if (command.name == full_name.substr(0, space)) {
-      if (space == std::string::npos) return &command;
-      return Find(&command.subcommands, full_name.substr(space + 1));
-    }
-  }
-  return nullptr;
-}
 
 class CommandListingTest : public testing::Test {
  protected:
@@ -47,60 +35,12 @@ TEST_F(CommandListingTest, ListsEveryCommandInTheOrderOfTheHelpScreens) {
 }
 
 TEST_F(CommandListingTest, RefusesRowsThatTheDocsCannotRead) {
-  struct Case {
-    const char* name;
-    void (*change)(std::vector<cli::Command>* commands);
-    std::string error;
-  };
-  const Case cases[] = {
-      {"a command without its text",
-       [](std::vector<cli::Command>* commands) { Find(commands, "get wallet")->text.clear(); },
-       "the command get wallet has no text for the manual page"},
-      {"a place that the arguments do not have",
-       [](std::vector<cli::Command>* commands) {
-         Find(commands, "buy")->places.push_back({.name = "price"});
-       },
-       "the command buy names the place price, which its arguments do not have"},
-      {"an argument without a place",
-       [](std::vector<cli::Command>* commands) { Find(commands, "set token")->places.clear(); },
-       "no place for the argument <token> of set token"},
-      {"places out of the arguments' order",
-       [](std::vector<cli::Command>* commands) {
-         std::vector<cli::ArgumentPlace>& places = Find(commands, "sell")->places;
-         std::swap(places[0], places[1]);
-       },
-       "the command sell gives its places in another order than <amount> <code>"},
-      {"a place twice",
-       [](std::vector<cli::Command>* commands) {
-         std::vector<cli::ArgumentPlace>& places = Find(commands, "buy")->places;
-         places.push_back(places[1]);
-       },
-       "the command buy gives its places in another order than <amount> <code>"},
-      {"places of a command that runs nothing",
-       [](std::vector<cli::Command>* commands) {
-         Find(commands, "get")->places = {{.name = "what"}};
-       },
-       "the command get names the place what, but get runs nothing"},
-      {"a place dropped by an option that the command lacks",
-       [](std::vector<cli::Command>* commands) {
-         Find(commands, "buy")->places[0].left_out_by = "all";
-       },
-       "the command buy drops a place by the option all, which it does not have"},
-      {"an option without its summary",
-       [](std::vector<cli::Command>* commands) {
-         Find(commands, "reset")->options[1].summary.clear();
-       },
-       "no summary of the option wallet-only of reset"},
-      {"an option without its text",
-       [](std::vector<cli::Command>* commands) { Find(commands, "sell")->options[0].text.clear(); },
-       "no text of the option all of sell"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const test_support::RefusedRow& row : test_support::RefusedRows()) {
+    SCOPED_TRACE(row.what);
     cli::Application application = application_;
-    c.change(&application.commands);
+    row.spoil(&application.commands);
     std::vector<ListedCommand> listed;
-    EXPECT_EQ(ListCommands(application, &listed).text(), c.error);
+    EXPECT_EQ(ListCommands(application, &listed).text(), row.error);
     EXPECT_TRUE(listed.empty());
   }
 }

@@ -8,6 +8,7 @@
 
 #include "app/command_table.h"
 #include "store/profile.h"
+#include "tests/support/refused_command_rows.h"
 
 namespace vy::docs {
 namespace {
@@ -176,15 +177,17 @@ TEST(CompletionLevelsRefusalTest, NamesAShellCouldNotCarry) {
   }
 }
 
-TEST(CompletionLevelsRefusalTest, RowsThatTheDocsCannotRead) {
+TEST(CompletionLevelsRefusalTest, RowsThatTheListingRefuses) {
   store::Profile profile;
-  cli::Application application = app::BuildApplication(nullptr, &profile);
-  for (cli::Command& command : application.commands) {
-    if (command.name == "sell") std::swap(command.places[0], command.places[1]);
+  const cli::Application vy = app::BuildApplication(nullptr, &profile);
+  for (const test_support::RefusedRow& row : test_support::RefusedRows()) {
+    SCOPED_TRACE(row.what);
+    cli::Application application = vy;
+    row.spoil(&application.commands);
+    std::vector<CompletionLevel> levels;
+    EXPECT_EQ(CompletionLevels(application, &levels).text(), row.error);
+    EXPECT_TRUE(levels.empty());
   }
-  std::vector<CompletionLevel> levels;
-  EXPECT_EQ(CompletionLevels(application, &levels).text(),
-            "the command sell gives its places in another order than <amount> <code>");
 }
 
 }  // namespace

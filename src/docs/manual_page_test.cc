@@ -8,6 +8,7 @@
 
 #include "app/command_table.h"
 #include "store/profile.h"
+#include "tests/support/refused_command_rows.h"
 
 namespace vy::docs {
 namespace {
@@ -99,37 +100,15 @@ TEST_F(ManualPageTest, ShowsEveryCommandAndOptionWithItsHelpTexts) {
   }
 }
 
-cli::Command* Find(std::vector<cli::Command>* commands, const std::string& name) {
-  for (cli::Command& command : *commands) {
-    if (command.name == name) return &command;
-  }
-  return nullptr;
-}
-
-TEST_F(ManualPageTest, RefusesRowsWithoutTheTextsOfThePage) {
-  struct Case {
-    const char* name;
-    void (*change)(std::vector<cli::Command>* commands);
-    std::string error;
-  };
-  const Case cases[] = {
-      {"a command without its text",
-       [](std::vector<cli::Command>* commands) {
-         Find(&Find(commands, "get")->subcommands, "wallet")->text.clear();
-       },
-       "the command get wallet has no text for the manual page"},
-      {"an option without its text",
-       [](std::vector<cli::Command>* commands) {
-         Find(commands, "reset")->options.back().text.clear();
-       },
-       "no text of the option wallet-only of reset"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+// The page is made from the listing, so it refuses every row that the
+// listing does, and writes nothing.
+TEST_F(ManualPageTest, RefusesRowsThatTheListingRefuses) {
+  for (const test_support::RefusedRow& row : test_support::RefusedRows()) {
+    SCOPED_TRACE(row.what);
     cli::Application application = application_;
-    c.change(&application.commands);
+    row.spoil(&application.commands);
     std::string page = "untouched";
-    EXPECT_EQ(Make(application, &page).text(), c.error);
+    EXPECT_EQ(Make(application, &page).text(), row.error);
     EXPECT_EQ(page, "untouched");
   }
 }
