@@ -7,9 +7,13 @@
 
 namespace vy::prices {
 
-// The few entry points of the system's libcurl that the HTTPS client uses.
-// The library is opened on first use, not linked, so that commands which
-// never look up a price neither load it nor need it installed.
+// The few entry points of libcurl that the HTTPS client uses. A build
+// comes by them one of two ways, picked by the build: the system's libcurl,
+// opened on first use rather than linked, so that commands which never
+// look up a price neither load it nor need it installed
+// (curl_library_opened_posix.cc); or a libcurl linked into vy itself with
+// the rest of its HTTPS stack, for a vy that needs nothing of the system's
+// (curl_library_linked_posix.cc).
 struct CurlLibrary {
   CURLcode (*easy_setopt)(CURL*, CURLoption, ...);
   CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...);
@@ -25,13 +29,26 @@ struct CurlLibrary {
   CURLMsg* (*multi_info_read)(CURLM*, int*);
   CURLMcode (*multi_cleanup)(CURLM*);
   const char* (*multi_strerror)(CURLMcode);
+  curl_version_info_data* (*version_info)(CURLversion);
 };
 
-// Opens libcurl ("libcurl.so.4" on Linux) and initialises it, once per
-// process; later calls return the same table. Returns null and sets
-// `*failure` (when given) to why the library cannot be used. Thread-safe.
-// The library stays loaded until the process ends.
+// Comes by libcurl and initialises it, once per process; later calls
+// return the same table. Returns null and sets `*failure` (when given) to
+// why the library cannot be used. Thread-safe. The library stays until the
+// process ends.
 const CurlLibrary* LoadCurlLibrary(std::string* failure);
+
+// What each way provides to LoadCurlLibrary (curl_library_posix.cc).
+namespace curl_library {
+
+using GlobalInit = CURLcode (*)(long);
+
+// The name the library goes by in failure texts ("libcurl.so.4").
+const char* Name();
+// Fills in `*library` and `*global_init`; returns why it cannot, or "".
+std::string Find(CurlLibrary* library, GlobalInit* global_init);
+
+}  // namespace curl_library
 
 }  // namespace vy::prices
 

@@ -19,6 +19,7 @@
 #include "platform/heap_prefault.h"
 #include "prices/address_text.h"
 #include "prices/curl_library.h"
+#include "prices/system_authorities_posix.h"
 
 namespace vy::prices {
 namespace {
@@ -196,6 +197,9 @@ class CurlTransport final : public HttpsTransport {
   bool ReleaseHeldBack(HopListener* listener);
   // Ends each hop whose TLS handshake has taken longer than it may.
   void EndLongHandshakes(HopListener* listener);
+  // Decides which authorities the transfers trust (authorities_); returns
+  // why there are none to trust, or "".
+  std::string ChooseAuthorities(const CurlLibrary* library);
   // Lets libcurl do what it can without waiting. The requests it writes on
   // a connection shared by released transfers leave together, as one
   // flight, once it is done.
@@ -216,6 +220,9 @@ class CurlTransport final : public HttpsTransport {
 
   const CurlLibrary* library_ = nullptr;
   CURLM* multi_ = nullptr;
+  // The authorities every transfer trusts, when the library is to be told;
+  // chosen once, when the library is loaded.
+  Authorities authorities_;
   std::vector<std::unique_ptr<Transfer>> running_;
   // Per server (scheme, host and port): the first transfer of this batch,
   // and the ones waiting for it to connect, so that they can share its
@@ -235,14 +242,38 @@ CurlTransport::~CurlTransport() {
   if (multi_ != nullptr) library_->multi_cleanup(multi_);
 }
 
+std::string CurlTransport::ChooseAuthorities(const CurlLibrary* library) {
+  // The same names the TLS library itself reads, so one setting serves
+  // every program on the machine.
+  const auto setting = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::string(value) : std::string();
+  };
+  authorities_ = {setting("SSL_CERT_FILE"), setting("SSL_CERT_DIR")};
+  if (authorities_.found()) return "";
+  // A library built for one distribution knows where that one keeps them;
+  // one built into vy knows no place, and vy runs on any distribution.
+  const curl_version_info_data* version = library->version_info(CURLVERSION_NOW);
+  if (version->age >= CURLVERSION_SEVENTH &&
+      (version->cainfo != nullptr || version->capath != nullptr)) {
+    return "";
+  }
+  authorities_ = FindSystemAuthorities();
+  return authorities_.found() ? "" : kNoSystemAuthorities;
+}
+
 std::string CurlTransport::Open(size_t hops) {
   // Only a speed-up: where the heap cannot be filled in ahead, pages fault
   // in as they are touched.
   (void)platform::PrefaultHeap(hops * kHopHeapBytes +
                                (library_ == nullptr ? kLibraryHeapBytes : 0));
-  std::string load_failure;
-  if (library_ == nullptr) library_ = LoadCurlLibrary(&load_failure);
-  if (library_ == nullptr) return load_failure;
+  if (library_ == nullptr) {
+    std::string load_failure;
+    const CurlLibrary* library = LoadCurlLibrary(&load_failure);
+    if (library == nullptr) return load_failure;
+    if (std::string failure = ChooseAuthorities(library); !failure.empty()) return failure;
+    library_ = library;
+  }
   if (multi_ == nullptr) {
     multi_ = library_->multi_init();
     if (multi_ == nullptr) return "cannot start the HTTPS client";
@@ -334,15 +365,8 @@ void CurlTransport::SetOptions(Transfer* transfer) {
   // A library without HTTP/2 refuses these two; HTTP/1.1 then serves.
   set(CURLOPT_HTTP_VERSION, long{CURL_HTTP_VERSION_2TLS});
   set(CURLOPT_PIPEWAIT, 1L);
-  // The same names the TLS library itself reads, so one setting serves
-  // every program on the machine.
-  if (const char* file = std::getenv("SSL_CERT_FILE"); file != nullptr && *file != '\0') {
-    set(CURLOPT_CAINFO, file);
-  }
-  if (const char* directory = std::getenv("SSL_CERT_DIR");
-      directory != nullptr && *directory != '\0') {
-    set(CURLOPT_CAPATH, directory);
-  }
+  if (!authorities_.file.empty()) set(CURLOPT_CAINFO, authorities_.file.c_str());
+  if (!authorities_.directory.empty()) set(CURLOPT_CAPATH, authorities_.directory.c_str());
   void* user = transfer;
   set(CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
   set(CURLOPT_WRITEDATA, user);

@@ -1,0 +1,51 @@
+#include "prices/system_authorities_posix.h"
+
+#include <sys/stat.h>
+
+namespace vy::prices {
+namespace {
+
+// Each distribution's bundle, in the order that finds the one a system
+// keeps up to date before a copy or link that another package may leave.
+constexpr const char* kBundleFiles[] = {
+    "/etc/ssl/certs/ca-certificates.crt",                 // Debian, Ubuntu, Arch, Alpine, Gentoo
+    "/etc/pki/tls/certs/ca-bundle.crt",                   // Fedora, RHEL and its rebuilds
+    "/etc/pki/ca-trust/extracted/pem/tls-ca-bundle.pem",  // the same, where only this is left
+    "/etc/ssl/ca-bundle.pem",                             // openSUSE
+    "/var/lib/ca-certificates/ca-bundle.pem",             // openSUSE, behind that link
+    "/etc/ssl/cert.pem",                                  // Alpine
+};
+constexpr const char* kHashedFolders[] = {
+    "/etc/ssl/certs",      // Debian, Ubuntu, openSUSE, Arch, Alpine
+    "/etc/pki/tls/certs",  // Fedora, RHEL and its rebuilds
+};
+
+bool Is(const std::string& path, mode_t type) {
+  struct stat status = {};
+  return stat(path.c_str(), &status) == 0 && (status.st_mode & S_IFMT) == type;
+}
+
+}  // namespace
+
+const char kNoSystemAuthorities[] =
+    "found no certificate authorities where this system would keep them; "
+    "name them with SSL_CERT_FILE or SSL_CERT_DIR";
+
+Authorities FindSystemAuthorities(const std::string& root) {
+  Authorities found;
+  for (const char* file : kBundleFiles) {
+    if (Is(root + file, S_IFREG)) {
+      found.file = root + file;
+      return found;
+    }
+  }
+  for (const char* folder : kHashedFolders) {
+    if (Is(root + folder, S_IFDIR)) {
+      found.directory = root + folder;
+      return found;
+    }
+  }
+  return found;
+}
+
+}  // namespace vy::prices

@@ -1,0 +1,31 @@
+#ifndef VY_PRICES_SYSTEM_AUTHORITIES_POSIX_H_
+#define VY_PRICES_SYSTEM_AUTHORITIES_POSIX_H_
+
+#include <string>
+
+namespace vy::prices {
+
+// Where a TLS library that was built knowing no place of its own finds
+// the certificate authorities to trust: a bundle of them in one file, or
+// a folder of them hashed for lookup. At most one of the two is set.
+struct Authorities {
+  std::string file;
+  std::string directory;
+
+  bool found() const { return !file.empty() || !directory.empty(); }
+};
+
+// The first of the places where Linux distributions keep the authorities
+// they trust that exists below `root` ("" for the system's own root): a
+// bundle file (Debian and Ubuntu, Fedora and RHEL and its rebuilds,
+// openSUSE, Arch, Alpine), or else a hashed folder. A place counts only
+// when it is a regular file or a folder, directly or through a link.
+// Returned paths include `root`. None found: nothing is set.
+Authorities FindSystemAuthorities(const std::string& root = "");
+
+// Why a report cannot go on where FindSystemAuthorities found nothing.
+extern const char kNoSystemAuthorities[];
+
+}  // namespace vy::prices
+
+#endif  // VY_PRICES_SYSTEM_AUTHORITIES_POSIX_H_
