@@ -2,8 +2,8 @@
 # Sets up and makes every release artifact of vy in dist/, from the
 # committed HEAD (uncommitted changes are left out), and prints their paths:
 #
-#   vy_<version>_amd64.deb             the Debian package
-#   vy-<version>-linux-x86_64.tar.gz   vy, its manual page, completions, README and licence
+#   vy_<version>_amd64.deb             the Debian package, on Debian's libcurl
+#   vy-<version>-linux-x86_64.tar.gz   a static vy, its manual page, completions, README and licence
 #   vy_<version>_arm64.deb             both again, for 64-bit ARM
 #   vy-<version>-linux-aarch64.tar.gz
 #   vy-<version>-windows-x86_64.zip    vy.exe, README.txt and LICENSE.txt
@@ -14,7 +14,10 @@
 # The artifacts are the same, byte for byte, whoever makes them, wherever
 # and whenever: every time in them is the commit's (SOURCE_DATE_EPOCH), and
 # nothing of the machine that makes them (paths, user, umask, time zone)
-# goes in. Run in an unpacked source archive, which has no git, it makes the
+# goes in. The tarballs' vy carries its own HTTPS stack, which
+# packaging/linux/static_https_stack.sh builds once and keeps in
+# $VY_STATIC_HTTPS_CACHE (by default the user's cache folder). Run in an
+# unpacked source archive, which has no git, it makes the
 # same artifacts but the source archive, from the tree as it is and the
 # commit time the archive carries.
 set -euo pipefail
@@ -48,11 +51,14 @@ fi
 export SOURCE_DATE_EPOCH
 echo "Making vy $version as of $(date -d "@$SOURCE_DATE_EPOCH" '+%F %T %Z')" >&2
 
-# --- Linux: the Debian package, and a tarball of the same files, for each
-# processor: linux_release <preset> <Debian's name for it> <the kernel's>
+# --- Linux: for each processor, the Debian package, on Debian's own
+# libcurl so that Debian's updates reach it; and a tarball of the same
+# files, but with a static vy that runs on any Linux.
+#   linux_release <preset> <Debian's name for the processor> <the kernel's>
 # Each build goes to a fresh folder here, not to its preset's folder in the
 # source: without git the source is the user's own tree, and what an earlier
 # build left there must not reach a release.
+static_https_cache=${VY_STATIC_HTTPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vy/static-https-stack}
 linux_release() {
   local preset=$1 architecture=$2 machine=$3
   local linux=$work/$preset
@@ -61,10 +67,16 @@ linux_release() {
   (cd "$linux" && cpack -G DEB -B "$work/deb-$architecture") >&2
   cp "$work/deb-$architecture/vy_${version}_$architecture.deb" "$dist/"
 
+  local stack
+  stack=$(bash "$source/packaging/linux/static_https_stack.sh" "$architecture" "$static_https_cache")
+  local static=$work/$preset-static
+  cmake -S "$source" --preset "$preset-static" -B "$static" -DVY_STATIC_HTTPS_STACK="$stack" \
+    >/dev/null
+  cmake --build "$static" -j2 >&2
   # The tarball's manual page names the README where its README says to
   # put it, below /usr/local.
   local stage=$work/stage-$architecture
-  DESTDIR=$stage cmake --install "$linux" --prefix /usr/local --strip >/dev/null
+  DESTDIR=$stage cmake --install "$static" --prefix /usr/local --strip >/dev/null
   local installed=$stage/usr/local
   local tarball=$work/tarball-$architecture/vy-$version
   mkdir -p "$tarball"

@@ -33,6 +33,10 @@ arm64=(
 release=(
   git                                      # the source archive, and the commit's time
   dpkg-dev file                            # the Debian package and its dependencies
+  # The tarballs' static vy: Debian's static libraries of its HTTPS stack,
+  # and the tools that build libcurl from Debian's source of it.
+  libssl-dev libnghttp2-dev zlib1g-dev libc-ares-dev pkgconf
+  libssl-dev:arm64 libnghttp2-dev:arm64 zlib1g-dev:arm64 libc-ares-dev:arm64 pkgconf:arm64
   g++-mingw-w64-x86-64-posix               # vy.exe
   zip wixl msitools python3 libfaketime    # the Windows zip and installer (wixl's clock stopped)
 )
@@ -49,6 +53,7 @@ tests=(
   zsh fish                                 # trying the shell completions
   wine64 unzip                             # running vy.exe and its tests, and the Windows packages
   lintian                                  # checking the Debian package
+  debootstrap                              # a Debian 11 root for the tarballs' static vy
   libfaketime:arm64                        # a fixed clock for vy for arm64
 )
 
