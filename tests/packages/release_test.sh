@@ -70,7 +70,7 @@ for processor in amd64:x86_64 arm64:aarch64; do
   timeout 5m bash "$here/deb_test.sh" "$dist/vy_${version}_${processor%:*}.deb" "$version" /usr \
     --lintian || fail "the Debian package for ${processor%:*}"
   echo "--- the Linux tarball for ${processor#*:}"
-  timeout 5m bash "$here/tarball_test.sh" "$dist/vy-$version-linux-${processor#*:}.tar.gz" \
+  timeout 10m bash "$here/tarball_test.sh" "$dist/vy-$version-linux-${processor#*:}.tar.gz" \
     "$version" || fail "the Linux tarball for ${processor#*:}"
 done
 echo "--- the Windows zip and installer"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks a Linux tarball as a user meets it: what it unpacks to, with
-# which modes and owners, and the vy inside, run from there (an arm64 one
-# under qemu). Its name ends in the processor that vy is built for.
+# which modes and owners, and the vy inside, run from there and in the
+# roots of other systems (an arm64 one under qemu). Its name ends in the
+# processor that vy is built for.
 #
 #   tarball_test.sh <tarball> <version>
 set -uo pipefail
@@ -39,5 +40,8 @@ grep -q /usr/local/share/doc/vy/README.md <(MANWIDTH=200 man -l "$unpacked/vy.1"
 for shell_file in vy.bash _vy vy.fish; do
   grep -q '^# .* completion for vy' "$unpacked/$shell_file" || fail "$shell_file is no completion"
 done
+
+# The vy inside runs on any Linux.
+bash "$(dirname "$0")/static_vy_test.sh" "$unpacked/vy" || fail "the static vy"
 
 finish "all tarball checks passed"

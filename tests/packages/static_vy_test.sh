@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# Checks a tarball's static vy where its users are. It must need no program
+# interpreter and no shared library, and run, report and all, against the
+# price services double:
+# - in a root that holds nothing but vy, /etc/resolv.conf, /etc/hosts and
+#   the double's authority, at Fedora's bundle path and then at Alpine's,
+#   with no SSL_CERT_FILE; with no authority there at all, the report
+#   must fail saying why;
+# - in a Debian 11 root, whose C library is older than the one vy was
+#   built with (debootstrapped once, then kept in /var/tmp).
+# An arm64 vy runs as any other: binfmt_misc hands it to qemu, in a chroot
+# too. Needs root, for chroot.
+#
+#   static_vy_test.sh <vy>
+set -uo pipefail
+vy=$1
+source=$(cd "$(dirname "$0")/../.." && pwd)
+source "$source/tests/checks.sh"
+chroot=$(command -v chroot || echo /usr/sbin/chroot)
+[[ $(id -u) == 0 ]] || {
+  echo "FAILED: static_vy_test.sh needs root, for chroot"
+  exit 1
+}
+
+[[ -f $vy ]] || {
+  echo "FAILED: no vy at $vy"
+  exit 1
+}
+readelf -lW "$vy" | grep -q 'INTERP' && fail "vy asks for a program interpreter"
+needed=$(readelf -dW "$vy" | grep NEEDED)
+[[ -z $needed ]] || fail "vy needs shared libraries: $needed"
+
+# The double answers for a name that only a root's /etc/hosts knows, so
+# that vy's own resolver must read it.
+host=prices.vy.test
+double=$work/double
+mkdir "$double"
+bash "$source/tests/doubles/make_certificates.sh" "$double" "$host" || fail "making the certificates"
+cat >"$double/routes.json" <<'ROUTES'
+{"/v3/latest": {"status": 200, "body": "{\"data\":{\"GBP\":{\"code\":\"GBP\",\"value\":0.8}}}"},
+ "/api/ticker/BTC/USD": {"status": 200, "body": "{\"ask\": 50000}"}}
+ROUTES
+exec {double_input}> >(exec python3 "$source/tests/doubles/price_services.py" "$double" \
+  >"$double/port")
+trap 'exec {double_input}>&-; rm -rf "$work"' EXIT
+for _ in $(seq 100); do [[ -s $double/port ]] && break; sleep 0.1; done
+base=https://$host:$(head -1 "$double/port")
+
+# Runs a command that runs vy in a root, with only the variables given and
+# the double's; the output lands in $work/out, $work/err and $status.
+in_root() {
+  env -i VY_FIAT_API_BASE_URL="$base" VY_TICKER_API_BASE_URL="$base" "$@" >"$work/out" 2>"$work/err"
+  status=$?
+}
+expect() { # what was run, status, stdout, stderr
+  [[ $status == "$2" ]] || fail "$1: status $status, expected $2; stderr: $(cat "$work/err")"
+  [[ "$(cat "$work/out"; echo x)" == "$3x" ]] || fail "$1: stdout: $(cat "$work/out")"
+  [[ "$(cat "$work/err"; echo x)" == "$4x" ]] || fail "$1: stderr: $(cat "$work/err")"
+}
+report_line="You have £20000.00 worth of BTC (40000.00000 per BTC)"
+expect_report() { # what was run
+  [[ $status == 0 ]] || fail "$1: status $status; stderr: $(cat "$work/err")"
+  grep -qxF "$report_line" "$work/out" || fail "$1: no holding line in: $(cat "$work/out")"
+}
+# What every root holds: vy's files, how names resolve, and no network but
+# loopback to ask.
+lay_out() { # root, where vy goes in it
+  mkdir -p "$1/etc" "$(dirname "$1$2")"
+  cp "$vy" "$1$2"
+  echo "nameserver 127.0.0.1" >"$1/etc/resolv.conf"
+  printf '127.0.0.1 localhost\n127.0.0.1 %s\n' "$host" >"$1/etc/hosts"
+}
+
+# --- an empty root, the authority where Fedora keeps its bundle
+empty=$work/empty
+lay_out "$empty" /bin/vy
+mkdir -p "$empty/etc/pki/tls/certs"
+cp "$double/authority.pem" "$empty/etc/pki/tls/certs/ca-bundle.crt"
+run_empty() { in_root HOME=/ "$chroot" "$empty" /bin/vy "$@"; }
+run_empty --help
+expect "vy --help in an empty root" 0 "$(cat "$source/tests/golden/help_screen.txt")
+" ""
+run_empty buy 0.5 btc
+expect "vy buy 0.5 btc in an empty root" 0 "Previous holdings of BTC : 0
+New holdings of BTC : 0.5
+" ""
+run_empty set token s3cret
+run_empty
+expect_report "the report in an empty root, the authority at Fedora's path"
+
+# --- the authority where Alpine keeps it, and nothing at Fedora's path
+rm -r "$empty/etc/pki"
+mkdir -p "$empty/etc/ssl"
+cp "$double/authority.pem" "$empty/etc/ssl/cert.pem"
+run_empty
+expect_report "the report in an empty root, the authority at Alpine's path"
+
+# --- no authority at all
+rm -r "$empty/etc/ssl"
+run_empty
+failure="Get \"$base/v3/latest?base_currency=USD&apikey=xxxxx&currencies=GBP\": found no certificate authorities where this system would keep them; name them with SSL_CERT_FILE or SSL_CERT_DIR"
+[[ $status == 2 ]] || fail "the report without authorities: status $status"
+grep -qxF "panic: $failure" "$work/err" ||
+  fail "the report without authorities: stderr: $(cat "$work/err")"
+
+# --- Debian 11, whose C library (2.31) is older than vy's
+old_root=/var/tmp/vy-test-debian-11.tar
+if [[ ! -f $old_root ]]; then
+  bash "$source/tests/packages/debian_root.sh" bullseye "$old_root" || fail "making a Debian 11 root"
+fi
+debian=$work/debian-11
+mkdir "$debian"
+tar -xf "$old_root" -C "$debian" || fail "unpacking the Debian 11 root"
+lay_out "$debian" /usr/local/bin/vy
+cp "$double/authority.pem" "$debian/authority.pem"
+run_debian() {
+  in_root HOME=/root PATH=/usr/local/bin:/usr/bin:/bin SSL_CERT_FILE=/authority.pem \
+    "$chroot" "$debian" vy "$@"
+}
+run_debian --help
+expect "vy --help on Debian 11" 0 "$(cat "$source/tests/golden/help_screen.txt")
+" ""
+run_debian buy 0.5 btc
+expect "vy buy 0.5 btc on Debian 11" 0 "Previous holdings of BTC : 0
+New holdings of BTC : 0.5
+" ""
+run_debian get wallet
+expect "vy get wallet on Debian 11" 0 "BTC: 0.50
+" ""
+run_debian set token s3cret
+run_debian
+expect_report "the report on Debian 11"
+
+finish "the static vy ran in an empty root and on Debian 11"
