@@ -3,7 +3,8 @@
 # reproducible, then tries each artifact as its user would.
 #
 # The two runs of tools/release.sh start from two clones at different
-# paths, minutes apart, under different umasks, time zones and locales;
+# paths, minutes apart, under different umasks, time zones and locales,
+# the second with a libcurl of its own for the static vy;
 # their dist/ folders must be identical, file for file and byte for byte.
 # On a mismatch the test shows what differs: with diffoscope where it is
 # installed, else with the archives' listings and the first differing
@@ -30,8 +31,11 @@ release() {
   fi
 }
 release "$first" "$work/first.log" 022 TZ=UTC LC_ALL=C.UTF-8
-# A time zone without tzdata: fourteen hours ahead of UTC.
-release "$second" "$work/second.log" 077 TZ=XYZ-14 LC_ALL=de_DE.UTF-8
+# A time zone without tzdata: fourteen hours ahead of UTC. The static
+# HTTPS stack built afresh, in another folder, so that it too is shown to
+# make the same bytes wherever it is built.
+release "$second" "$work/second.log" 077 TZ=XYZ-14 LC_ALL=de_DE.UTF-8 \
+  VY_STATIC_HTTPS_CACHE="$work/second-cache"
 echo "--- dist/ of the first release"
 (cd "$first/dist" && ls -l && cat SHA256SUMS)
 
