@@ -35,8 +35,10 @@ release=(
   dpkg-dev file                            # the Debian package and its dependencies
   # The tarballs' static vy: Debian's static libraries of its HTTPS stack,
   # and the tools that build libcurl from Debian's source of it.
-  libssl-dev libnghttp2-dev zlib1g-dev libc-ares-dev pkgconf
-  libssl-dev:arm64 libnghttp2-dev:arm64 zlib1g-dev:arm64 libc-ares-dev:arm64 pkgconf:arm64
+  # (Debian 13's OpenSSL needs zstd; Debian 12's does not, and links none of it.)
+  libssl-dev libnghttp2-dev zlib1g-dev libc-ares-dev libzstd-dev pkgconf
+  libssl-dev:arm64 libnghttp2-dev:arm64 zlib1g-dev:arm64 libc-ares-dev:arm64 libzstd-dev:arm64
+  pkgconf:arm64
   g++-mingw-w64-x86-64-posix               # vy.exe
   zip wixl msitools python3 libfaketime    # the Windows zip and installer (wixl's clock stopped)
 )

@@ -10,7 +10,9 @@
 # c-ares to resolve names, since a static C library cannot load the name
 # service plug-ins of the system it runs on. It knows no place of its own
 # for the certificate authorities: vy finds the system's. The rest of the
-# stack is Debian's static libraries, which the build links as they are.
+# stack is Debian's static libraries (OpenSSL, nghttp2, zlib, c-ares, and
+# the zstd that Debian 13's OpenSSL needs), which the build links as they
+# are.
 #
 # A build is kept in the cache folder under a name made of this script and
 # the versions of everything that goes into it, and used again while they
@@ -34,15 +36,16 @@ compiler=gcc
 # libcurl, built from it), the static libraries of the processor built
 # for, the C library and the compiler.
 version_of() { dpkg-query -W -f '${Version}' "$1" 2>/dev/null; }
-curl_version=$(version_of libcurl4-openssl-dev)
+curl_version=$(version_of "libcurl4-openssl-dev:$(dpkg --print-architecture)")
 inputs="curl $curl_version
 OpenSSL $(version_of "libssl-dev:$architecture")
 nghttp2 $(version_of "libnghttp2-dev:$architecture")
 zlib $(version_of "zlib1g-dev:$architecture")
 c-ares $(version_of "libc-ares-dev:$architecture")
+zstd $(version_of "libzstd-dev:$architecture")
 C library $(version_of "libc6-dev:$architecture")
 compiler $($compiler -dumpfullversion)"
-for library in ssl crypto nghttp2 z cares; do
+for library in ssl crypto nghttp2 z cares zstd; do
   if [[ ! -f /usr/lib/$triplet/lib$library.a ]]; then
     echo "static_https_stack.sh: no /usr/lib/$triplet/lib$library.a: tools/setup.sh release installs it" >&2
     exit 1
@@ -86,9 +89,9 @@ apt-get "${apt_options[@]}" update >"$work/apt.log" 2>&1 || {
 }
 source=$work/curl
 dpkg-source -x "$work"/download/curl_*.dsc "$source" >>"$work/apt.log" 2>&1
-# Debian's patches end with those that make the GnuTLS (and, before
+# Among Debian's patches are those that make the GnuTLS (and, before
 # Debian 13, NSS) flavours of the library; its OpenSSL flavour, this one,
-# is built with them taken off again.
+# is built with them taken off again, the last one first.
 for patch in $(tac "$source/debian/patches/series"); do
   case $patch in
     *gnutls* | *nss*) patch -s -R -p1 -d "$source" <"$source/debian/patches/$patch" ;;
@@ -116,10 +119,21 @@ flags+=" -ffile-prefix-map=$source=curl -ffile-prefix-map=$build=curl-build"
   --disable-telnet --disable-tftp --disable-pop3 --disable-imap --disable-smb --disable-smtp \
   --disable-gopher --disable-mqtt --disable-manual --disable-libcurl-option --disable-ntlm-wb \
   --disable-tls-srp --disable-unix-sockets --disable-cookies --disable-mime --disable-netrc \
-  --disable-alt-svc --disable-hsts --disable-doh --disable-websockets) >"$work/build.log" 2>&1 || {
+  --disable-alt-svc --disable-hsts --disable-doh --disable-websockets --disable-ipfs \
+  --disable-docs) >"$work/build.log" 2>&1 || {
   tail -n 40 "$work/build.log" >&2
   exit 1
 }
+# Options that this version's configure does not know (some came or went
+# between Debian 12's curl and 13's) it passes over with a warning; and
+# whatever a newer curl would turn on besides, it must speak HTTP and
+# HTTPS alone.
+grep 'unrecognized options' "$work/build.log" | sort -u | sed 's/^/  /' >&2 || true
+protocols=$(sed -n 's/^SUPPORT_PROTOCOLS *= *//p' "$build/Makefile")
+if [[ $protocols != "HTTP HTTPS" ]]; then
+  echo "static_https_stack.sh: this libcurl would speak $protocols, not only HTTP and HTTPS" >&2
+  exit 1
+fi
 make -C "$build/lib" -j"$(nproc)" >>"$work/build.log" 2>&1 || {
   tail -n 40 "$work/build.log" >&2
   exit 1
