@@ -2,7 +2,8 @@
 # Sets up and runs every test, with warnings as errors: the layout of the
 # C++ files and the includes between the folders of src/, the suite in a
 # release build, vy.exe and its tests under Wine, vy for 64-bit ARM and
-# its tests under qemu, the suite again under AddressSanitizer and
+# its tests under qemu, the static vy of the tarballs and the end-to-end
+# cases against it, the suite again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, each fuzzer for a bounded time under both
 # sanitizers, then the release of the committed HEAD, made twice to prove
 # it reproducible, each artifact tried.
@@ -43,6 +44,13 @@ cmake --build --preset arm64-tests
 ctest --preset arm64-tests
 # The end-to-end cases, run from the build machine against the arm64 vy.
 ctest --preset tests-under-qemu
+
+step "the tarballs' static vy, with its own HTTPS stack, and the end-to-end cases against it"
+stack=$(bash "$root/packaging/linux/static_https_stack.sh" amd64 \
+  "${VY_STATIC_HTTPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vy/static-https-stack}")
+cmake --preset static -DVY_STATIC_HTTPS_STACK="$stack" >/dev/null
+cmake --build --preset static
+ctest --preset tests-against-static
 
 step "tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake --preset sanitize >/dev/null

@@ -4,8 +4,8 @@
 # price services double:
 # - in a root that holds nothing but vy, /etc/resolv.conf, /etc/hosts and
 #   the double's authority, at Fedora's bundle path and then at Alpine's,
-#   with no SSL_CERT_FILE; with no authority there at all, the report
-#   must fail saying why;
+#   with no SSL_CERT_FILE, and through the proxy that HTTPS_PROXY names;
+#   with no authority there at all, the report must fail saying why;
 # - in a Debian 11 root, whose C library is older than the one vy was
 #   built with (debootstrapped once, then kept in /var/tmp).
 # An arm64 vy runs as any other: binfmt_misc hands it to qemu, in a chroot
@@ -49,7 +49,8 @@ base=https://$host:$(head -1 "$double/port")
 # Runs a command that runs vy in a root, with only the variables given and
 # the double's; the output lands in $work/out, $work/err and $status.
 in_root() {
-  env -i VY_FIAT_API_BASE_URL="$base" VY_TICKER_API_BASE_URL="$base" "$@" >"$work/out" 2>"$work/err"
+  env -i VY_FIAT_API_BASE_URL="$base" VY_TICKER_API_BASE_URL="$base" "$@" >"$work/out" \
+    2>"$work/err"
   status=$?
 }
 expect() { # what was run, status, stdout, stderr
@@ -87,6 +88,35 @@ New holdings of BTC : 0.5
 run_empty set token s3cret
 run_empty
 expect_report "the report in an empty root, the authority at Fedora's path"
+
+# --- through a proxy that the environment names, as libcurl reads it:
+# the proxy, on this machine, resolves the name, so it is "localhost" here
+proxy_port=$(python3 -c \
+  'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+printf 'Port %d\nListen 127.0.0.1\nAllow 127.0.0.1\nLogFile "%s"\nLogLevel Connect\n' \
+  "$proxy_port" "$work/proxy.log" >"$work/proxy.conf"
+tinyproxy -d -c "$work/proxy.conf" >/dev/null 2>&1 &
+proxy=$!
+trap 'kill "$proxy" 2>/dev/null; exec {double_input}>&-; rm -rf "$work"' EXIT
+(
+  cd "$double" &&
+    openssl req -newkey rsa:2048 -nodes -keyout named.key -out named.csr -subj "/CN=localhost" \
+      2>/dev/null &&
+    openssl x509 -req -in named.csr -CA authority.pem -CAkey authority.key -CAcreateserial \
+      -out named.pem -days 2 2>/dev/null
+) || fail "making the certificate for localhost"
+exec {named_input}> >(exec python3 "$source/tests/doubles/price_services.py" "$double" \
+  --certificate named >"$double/named.port")
+for _ in $(seq 100); do
+  [[ -s $double/named.port ]] && grep -q . "$work/proxy.log" 2>/dev/null && break
+  sleep 0.1
+done
+named=https://localhost:$(head -1 "$double/named.port")
+in_root HOME=/ HTTPS_PROXY="http://127.0.0.1:$proxy_port" VY_FIAT_API_BASE_URL="$named" \
+  VY_TICKER_API_BASE_URL="$named" "$chroot" "$empty" /bin/vy
+expect_report "the report in an empty root, through a proxy"
+grep -q "CONNECT localhost:" "$work/proxy.log" || fail "the report went past the proxy"
+exec {named_input}>&-
 
 # --- the authority where Alpine keeps it, and nothing at Fedora's path
 rm -r "$empty/etc/pki"
