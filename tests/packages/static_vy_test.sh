@@ -63,6 +63,24 @@ expect_report() { # what was run
   [[ $status == 0 ]] || fail "$1: status $status; stderr: $(cat "$work/err")"
   grep -qxF "$report_line" "$work/out" || fail "$1: no holding line in: $(cat "$work/out")"
 }
+# Help, a purchase, the wallet and the report, from a fresh home, with the
+# function that runs vy in a root.
+expect_commands() { # where, the function
+  local where=$1 run=$2
+  $run --help
+  expect "vy --help $where" 0 "$(cat "$source/tests/golden/help_screen.txt")
+" ""
+  $run buy 0.5 btc
+  expect "vy buy 0.5 btc $where" 0 "Previous holdings of BTC : 0
+New holdings of BTC : 0.5
+" ""
+  $run get wallet
+  expect "vy get wallet $where" 0 "BTC: 0.50
+" ""
+  $run set token s3cret
+  $run
+  expect_report "the report $where"
+}
 # What every root holds: vy's files, how names resolve, and no network but
 # loopback to ask.
 lay_out() { # root, where vy goes in it
@@ -78,16 +96,7 @@ lay_out "$empty" /bin/vy
 mkdir -p "$empty/etc/pki/tls/certs"
 cp "$double/authority.pem" "$empty/etc/pki/tls/certs/ca-bundle.crt"
 run_empty() { in_root HOME=/ "$chroot" "$empty" /bin/vy "$@"; }
-run_empty --help
-expect "vy --help in an empty root" 0 "$(cat "$source/tests/golden/help_screen.txt")
-" ""
-run_empty buy 0.5 btc
-expect "vy buy 0.5 btc in an empty root" 0 "Previous holdings of BTC : 0
-New holdings of BTC : 0.5
-" ""
-run_empty set token s3cret
-run_empty
-expect_report "the report in an empty root, the authority at Fedora's path"
+expect_commands "in an empty root, the authority at Fedora's path" run_empty
 
 # --- through a proxy that the environment names, as libcurl reads it:
 # the proxy, on this machine, resolves the name, so it is "localhost" here
@@ -147,18 +156,6 @@ run_debian() {
   in_root HOME=/root PATH=/usr/local/bin:/usr/bin:/bin SSL_CERT_FILE=/authority.pem \
     "$chroot" "$debian" vy "$@"
 }
-run_debian --help
-expect "vy --help on Debian 11" 0 "$(cat "$source/tests/golden/help_screen.txt")
-" ""
-run_debian buy 0.5 btc
-expect "vy buy 0.5 btc on Debian 11" 0 "Previous holdings of BTC : 0
-New holdings of BTC : 0.5
-" ""
-run_debian get wallet
-expect "vy get wallet on Debian 11" 0 "BTC: 0.50
-" ""
-run_debian set token s3cret
-run_debian
-expect_report "the report on Debian 11"
+expect_commands "on Debian 11" run_debian
 
 finish "the static vy ran in an empty root and on Debian 11"
