@@ -85,6 +85,9 @@ apt-get "${apt_options[@]}" update >"$work/apt.log" 2>&1 || {
 (cd "$work/download" && apt-get "${apt_options[@]}" source --download-only "curl=$curl_version") \
   >>"$work/apt.log" 2>&1 || {
   cat "$work/apt.log" >&2
+  # A mirror keeps the sources of its current packages alone.
+  echo "static_https_stack.sh: no source of curl $curl_version on the mirror; after" \
+    "apt-get upgrade, this machine's libcurl will be the one the mirror has" >&2
   exit 1
 }
 source=$work/curl
