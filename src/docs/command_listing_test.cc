@@ -35,14 +35,12 @@ TEST_F(CommandListingTest, ListsEveryCommandInTheOrderOfTheHelpScreens) {
 }
 
 TEST_F(CommandListingTest, RefusesRowsThatTheDocsCannotRead) {
-  for (const test_support::RefusedRow& row : test_support::RefusedRows()) {
-    SCOPED_TRACE(row.what);
-    cli::Application application = application_;
-    row.spoil(&application.commands);
-    std::vector<ListedCommand> listed;
-    EXPECT_EQ(ListCommands(application, &listed).text(), row.error);
-    EXPECT_TRUE(listed.empty());
-  }
+  test_support::ForEachRefusedRow(application_,
+                                  [](const cli::Application& spoilt, const std::string& error) {
+                                    std::vector<ListedCommand> listed;
+                                    EXPECT_EQ(ListCommands(spoilt, &listed).text(), error);
+                                    EXPECT_TRUE(listed.empty());
+                                  });
 }
 
 // The help command's row lives with the command-line layer, where no test

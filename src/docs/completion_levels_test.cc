@@ -179,15 +179,12 @@ TEST(CompletionLevelsRefusalTest, NamesAShellCouldNotCarry) {
 
 TEST(CompletionLevelsRefusalTest, RowsThatTheListingRefuses) {
   store::Profile profile;
-  const cli::Application vy = app::BuildApplication(nullptr, &profile);
-  for (const test_support::RefusedRow& row : test_support::RefusedRows()) {
-    SCOPED_TRACE(row.what);
-    cli::Application application = vy;
-    row.spoil(&application.commands);
-    std::vector<CompletionLevel> levels;
-    EXPECT_EQ(CompletionLevels(application, &levels).text(), row.error);
-    EXPECT_TRUE(levels.empty());
-  }
+  test_support::ForEachRefusedRow(app::BuildApplication(nullptr, &profile),
+                                  [](const cli::Application& spoilt, const std::string& error) {
+                                    std::vector<CompletionLevel> levels;
+                                    EXPECT_EQ(CompletionLevels(spoilt, &levels).text(), error);
+                                    EXPECT_TRUE(levels.empty());
+                                  });
 }
 
 }  // namespace

@@ -103,14 +103,12 @@ TEST_F(ManualPageTest, ShowsEveryCommandAndOptionWithItsHelpTexts) {
 // The page is made from the listing, so it refuses every row that the
 // listing does, and writes nothing.
 TEST_F(ManualPageTest, RefusesRowsThatTheListingRefuses) {
-  for (const test_support::RefusedRow& row : test_support::RefusedRows()) {
-    SCOPED_TRACE(row.what);
-    cli::Application application = application_;
-    row.spoil(&application.commands);
-    std::string page = "untouched";
-    EXPECT_EQ(Make(application, &page).text(), row.error);
-    EXPECT_EQ(page, "untouched");
-  }
+  test_support::ForEachRefusedRow(application_,
+                                  [](const cli::Application& spoilt, const std::string& error) {
+                                    std::string page = "untouched";
+                                    EXPECT_EQ(Make(spoilt, &page).text(), error);
+                                    EXPECT_EQ(page, "untouched");
+                                  });
 }
 
 }  // namespace

@@ -5,9 +5,8 @@
 
 namespace vy::prices {
 
-// Where a TLS library that was built knowing no place of its own finds
-// the certificate authorities to trust: a bundle of them in one file, or
-// a folder of them hashed for lookup. At most one of the two is set.
+// Where a TLS library finds the certificate authorities to trust: a bundle
+// of them in one file, or a folder of them hashed for lookup, or both.
 struct Authorities {
   std::string file;
   std::string directory;
@@ -20,7 +19,8 @@ struct Authorities {
 // bundle file (Debian and Ubuntu, Fedora and RHEL and its rebuilds,
 // openSUSE, Arch, Alpine), or else a hashed folder. A place counts only
 // when it is a regular file or a folder, directly or through a link.
-// Returned paths include `root`. None found: nothing is set.
+// Returned paths include `root`; at most one of the two is set, and none
+// when nothing is found.
 Authorities FindSystemAuthorities(const std::string& root = "");
 
 // Why a report cannot go on where FindSystemAuthorities found nothing.

@@ -6,6 +6,8 @@
 // manual page and the completions read finds each fault, so each of them
 // must pass its refusal on and make nothing.
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,6 +73,18 @@ inline const std::vector<RefusedRow>& RefusedRows() {
        "no text of the option all of sell"},
   };
   return rows;
+}
+
+// Calls `check(spoilt, error)` with `application` spoilt by each row in
+// turn and the refusal it must give, under the row's name.
+template <typename Check>
+void ForEachRefusedRow(const cli::Application& application, const Check& check) {
+  for (const RefusedRow& row : RefusedRows()) {
+    SCOPED_TRACE(row.what);
+    cli::Application spoilt = application;
+    row.spoil(&spoilt.commands);
+    check(spoilt, row.error);
+  }
 }
 
 }  // namespace vy::test_support
