@@ -6,8 +6,8 @@
 
 #include "base/quote.h"
 #include "base/upper_case.h"
+#include "https/address_text.h"
 #include "json/reader.h"
-#include "prices/address_text.h"
 #include "prices/answer_records.h"
 #include "prices/services.h"
 #include "store/fiat_currency.h"
@@ -25,7 +25,7 @@ Error StatusFailure(long status_code) {
 }
 
 // The price in a ticker answer, or why there is none to use.
-Error ReadTickerAnswer(const Error& failure, const HttpsAnswer& answer, Rate* rate) {
+Error ReadTickerAnswer(const Error& failure, const https::Answer& answer, Rate* rate) {
   if (!failure.ok()) return failure;
   if (answer.status_code != 200) return StatusFailure(answer.status_code);
   if (!answer.body_error.ok()) return answer.body_error;
@@ -71,12 +71,12 @@ Error ServicePriceSource::GetFiatExchangeRate(double* rate) {
   }
   const std::string code(base->code);
 
-  const std::string address =
-      FiatApiBaseUrl() + "/v3/latest?base_currency=USD&apikey=" + PercentEncode(profile.Token) +
-      "&currencies=" + PercentEncode(code);
+  const std::string address = FiatApiBaseUrl() + "/v3/latest?base_currency=USD&apikey=" +
+                              https::PercentEncode(profile.Token) +
+                              "&currencies=" + https::PercentEncode(code);
   Error failure;
-  HttpsAnswer answer;
-  client_.Get(address, [&](const Error& request_failure, const HttpsAnswer& arrived) {
+  https::Answer answer;
+  client_.Get(address, [&](const Error& request_failure, const https::Answer& arrived) {
     failure = request_failure;
     answer = arrived;
     // Prefetched prices still on their way carry on at GetRates.
@@ -129,9 +129,9 @@ void ServicePriceSource::AskForRate(const std::string& currency) {
   Rate rate;
   rate.Currency = ToUpper(currency);
   const std::string address =
-      TickerApiBaseUrl() + "/api/ticker/" + PercentEncode(rate.Currency) + "/USD";
+      TickerApiBaseUrl() + "/api/ticker/" + https::PercentEncode(rate.Currency) + "/USD";
   client_.Get(address,
-              [this, currency, rate](const Error& failure, const HttpsAnswer& answer) mutable {
+              [this, currency, rate](const Error& failure, const https::Answer& answer) mutable {
                 Error error = ReadTickerAnswer(failure, answer, &rate);
                 TickerDone({currency, std::move(error), rate});
               });

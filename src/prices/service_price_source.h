@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "base/error.h"
-#include "prices/https_client.h"
+#include "https/client.h"
 #include "prices/price_source.h"
 #include "store/data_files.h"
 
 namespace vy::prices {
 
 // Prices from the two web services (see services.h for where they live),
-// asked over one HttpsClient, so that the rate lookup and all ticker
+// asked over one https::Client, so that the rate lookup and all ticker
 // lookups of a report run at once on one event loop and share connections.
 //
 // The fiat rate is looked up with the token and base currency of the
@@ -54,7 +54,7 @@ class ServicePriceSource : public PriceSource {
   void AskForRate(const std::string& currency);
   void TickerDone(TickerResult result);
 
-  HttpsClient client_;
+  https::Client client_;
   store::DataFiles data_files_;
   std::function<void(std::string_view)> write_output_;
   // Codes whose lookup is queued or under way.

@@ -1,4 +1,4 @@
-#include "prices/trusted_roots_windows.h"
+#include "https/trusted_roots_windows.h"
 
 #include <string_view>
 #include <vector>
@@ -8,7 +8,7 @@
 #include "platform/system_message_windows.h"
 #include "platform/wide_text_windows.h"
 
-namespace vy::prices {
+namespace vy::https {
 
 TrustedRoots::TrustedRoots() {
   const std::string file = platform::EnvironmentValue(L"SSL_CERT_FILE");
@@ -109,4 +109,4 @@ bool TrustedRoots::EndsInOurRoot(const CERT_CHAIN_CONTEXT* chain) const {
   return true;
 }
 
-}  // namespace vy::prices
+}  // namespace vy::https

@@ -1,4 +1,4 @@
-#include "prices/https_transport.h"
+#include "https/transport.h"
 
 #include <windows.h>
 
@@ -21,13 +21,13 @@
 #include <utility>
 #include <vector>
 
+#include "https/proxy_text.h"
+#include "https/trusted_roots_windows.h"
 #include "platform/environment_windows.h"
 #include "platform/system_message_windows.h"
 #include "platform/wide_text_windows.h"
-#include "prices/proxy_text.h"
-#include "prices/trusted_roots_windows.h"
 
-namespace vy::prices {
+namespace vy::https {
 namespace {
 
 constexpr int kConnectTimeoutMilliseconds =
@@ -142,7 +142,7 @@ struct Exchange {
 // WinHTTP calls back on threads of its own; the callbacks only queue what
 // happened, and Wait() acts on it on the client's thread, so that the
 // client hears of it there, as with libcurl.
-class WinHttpTransport final : public HttpsTransport {
+class WinHttpTransport final : public Transport {
  public:
   ~WinHttpTransport() override;
 
@@ -519,8 +519,6 @@ void WinHttpTransport::Fail(Exchange* exchange, std::string reason, HopListener*
 
 }  // namespace
 
-std::unique_ptr<HttpsTransport> MakeSystemHttpsTransport() {
-  return std::make_unique<WinHttpTransport>();
-}
+std::unique_ptr<Transport> MakeSystemTransport() { return std::make_unique<WinHttpTransport>(); }
 
-}  // namespace vy::prices
+}  // namespace vy::https

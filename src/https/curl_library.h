@@ -1,11 +1,11 @@
-#ifndef VY_PRICES_CURL_LIBRARY_H_
-#define VY_PRICES_CURL_LIBRARY_H_
+#ifndef VY_HTTPS_CURL_LIBRARY_H_
+#define VY_HTTPS_CURL_LIBRARY_H_
 
 #include <curl/curl.h>
 
 #include <string>
 
-namespace vy::prices {
+namespace vy::https {
 
 // The few entry points of libcurl that the HTTPS client uses. A build
 // comes by them one of two ways, picked by the build: the system's libcurl,
@@ -50,6 +50,6 @@ std::string Find(CurlLibrary* library, GlobalInit* global_init);
 
 }  // namespace curl_library
 
-}  // namespace vy::prices
+}  // namespace vy::https
 
-#endif  // VY_PRICES_CURL_LIBRARY_H_
+#endif  // VY_HTTPS_CURL_LIBRARY_H_

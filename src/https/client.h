@@ -1,19 +1,19 @@
-#ifndef VY_PRICES_HTTPS_CLIENT_H_
-#define VY_PRICES_HTTPS_CLIENT_H_
+#ifndef VY_HTTPS_CLIENT_H_
+#define VY_HTTPS_CLIENT_H_
 
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "base/error.h"
-#include "prices/https_transport.h"
+#include "https/transport.h"
 
-namespace vy::prices {
+namespace vy::https {
 
 // An answer that arrived: its status code and the body as far as it could
 // be read. `body_error` is set when the connection failed part-way through
 // the body; `body` then holds the bytes that came before.
-struct HttpsAnswer {
+struct Answer {
   long status_code = 0;
   std::string body;
   Error body_error;
@@ -21,7 +21,7 @@ struct HttpsAnswer {
 
 // Called once per request. Either `failure` is set and there is no answer,
 // or `failure` is empty and `answer` holds what the server sent.
-using HttpsDone = std::function<void(const Error& failure, const HttpsAnswer& answer)>;
+using Done = std::function<void(const Error& failure, const Answer& answer)>;
 
 // GET requests over HTTPS, all driven at once by one event loop on the
 // calling thread. The system's HTTPS library is opened on the first Run(),
@@ -43,24 +43,24 @@ using HttpsDone = std::function<void(const Error& failure, const HttpsAnswer& an
 // the value of the "apikey" query key reads "xxxxx".
 //
 // The queue, the Run/Pause/Stop rules, the redirects and the failure texts
-// are the client's own, the same on every system (https_client.cc). Each
-// hop goes out on the system's HTTPS stack through an HttpsTransport
-// (https_transport.h): libcurl on POSIX systems (https_transport_posix.cc),
-// WinHTTP on Windows (https_transport_windows.cc).
+// are the client's own, the same on every system (client.cc). Each
+// hop goes out on the system's HTTPS stack through a Transport
+// (transport.h): libcurl on POSIX systems (transport_posix.cc),
+// WinHTTP on Windows (transport_windows.cc).
 //
 // Not thread-safe: one thread queues, runs and receives the callbacks.
-class HttpsClient {
+class Client {
  public:
   // On the system's own transport.
-  HttpsClient();
+  Client();
   // On `transport` instead, such as a test's stand-in.
-  explicit HttpsClient(std::unique_ptr<HttpsTransport> transport);
-  ~HttpsClient();
-  HttpsClient(const HttpsClient&) = delete;
-  HttpsClient& operator=(const HttpsClient&) = delete;
+  explicit Client(std::unique_ptr<Transport> transport);
+  ~Client();
+  Client(const Client&) = delete;
+  Client& operator=(const Client&) = delete;
 
   // Queues a GET of `address`; it starts on the next Run().
-  void Get(const std::string& address, HttpsDone done);
+  void Get(const std::string& address, Done done);
 
   // Runs every queued request at once, and those a Pause() left under
   // way, calling each one's `done` as it finishes. Returns when all have
@@ -81,6 +81,6 @@ class HttpsClient {
   std::unique_ptr<Requests> requests_;
 };
 
-}  // namespace vy::prices
+}  // namespace vy::https
 
-#endif  // VY_PRICES_HTTPS_CLIENT_H_
+#endif  // VY_HTTPS_CLIENT_H_

@@ -1,11 +1,11 @@
-#ifndef VY_PRICES_PROXY_TEXT_H_
-#define VY_PRICES_PROXY_TEXT_H_
+#ifndef VY_HTTPS_PROXY_TEXT_H_
+#define VY_HTTPS_PROXY_TEXT_H_
 
 #include <functional>
 #include <string>
 #include <string_view>
 
-namespace vy::prices {
+namespace vy::https {
 
 // Gives an environment variable's value, "" when it is unset.
 using EnvironmentReader = std::function<std::string(const std::string& name)>;
@@ -24,6 +24,6 @@ std::string ProxyHostAndPort(std::string_view proxy);
 // *.b.example". A "*" among them exempts every host: "*".
 std::string BypassList(std::string_view exemptions);
 
-}  // namespace vy::prices
+}  // namespace vy::https
 
-#endif  // VY_PRICES_PROXY_TEXT_H_
+#endif  // VY_HTTPS_PROXY_TEXT_H_

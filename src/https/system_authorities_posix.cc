@@ -1,8 +1,8 @@
-#include "prices/system_authorities_posix.h"
+#include "https/system_authorities_posix.h"
 
 #include <sys/stat.h>
 
-namespace vy::prices {
+namespace vy::https {
 namespace {
 
 // Each distribution's bundle, in the order that finds the one a system
@@ -48,4 +48,4 @@ Authorities FindSystemAuthorities(const std::string& root) {
   return found;
 }
 
-}  // namespace vy::prices
+}  // namespace vy::https

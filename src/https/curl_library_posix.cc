@@ -1,8 +1,8 @@
-#include "prices/curl_library.h"
+#include "https/curl_library.h"
 
 #include <string>
 
-namespace vy::prices {
+namespace vy::https {
 namespace {
 
 struct LoadResult {
@@ -35,4 +35,4 @@ const CurlLibrary* LoadCurlLibrary(std::string* failure) {
   return &result.library;
 }
 
-}  // namespace vy::prices
+}  // namespace vy::https

@@ -1,8 +1,8 @@
-#include "prices/address_text.h"
+#include "https/address_text.h"
 
 #include <gtest/gtest.h>
 
-namespace vy::prices {
+namespace vy::https {
 namespace {
 
 TEST(PercentEncodeTest, KeepsLettersAndDigitsAndEncodesEveryOtherByte) {
@@ -99,4 +99,4 @@ TEST(AddressFaultTest, RefusesControlBytesAndSpaces) {
 }
 
 }  // namespace
-}  // namespace vy::prices
+}  // namespace vy::https

@@ -1,4 +1,4 @@
-#include "prices/system_authorities_posix.h"
+#include "https/system_authorities_posix.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "tests/support/files.h"
 #include "tests/support/temporary_home.h"
 
-namespace vy::prices {
+namespace vy::https {
 namespace {
 
 namespace fs = std::filesystem;
@@ -92,4 +92,4 @@ TEST(FindSystemAuthoritiesTest, FindsEachDistributionsBundleFirstAndAFolderOnlyW
 }
 
 }  // namespace
-}  // namespace vy::prices
+}  // namespace vy::https

@@ -1,8 +1,8 @@
-#include "prices/address_text.h"
+#include "https/address_text.h"
 
 #include "base/quote.h"
 
-namespace vy::prices {
+namespace vy::https {
 namespace {
 
 bool IsUnreserved(unsigned char byte) {
@@ -96,4 +96,4 @@ std::string FailureText(std::string_view verb, std::string_view address, std::st
                              "\": " + std::string(reason));
 }
 
-}  // namespace vy::prices
+}  // namespace vy::https

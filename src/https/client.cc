@@ -1,4 +1,4 @@
-#include "prices/https_client.h"
+#include "https/client.h"
 
 #include <algorithm>
 #include <chrono>
@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "prices/address_text.h"
+#include "https/address_text.h"
 
-namespace vy::prices {
+namespace vy::https {
 namespace {
 
 // Redirects followed in a row; the one after fails the request.
@@ -28,7 +28,7 @@ bool IsRedirectStatus(long status) {
 struct Request {
   RequestId id = 0;
   std::string address;  // the current one, after any redirects
-  HttpsDone done;
+  Done done;
   int redirects = 0;
   // Where the last hop's redirect points, until the next hop starts.
   std::string location;
@@ -67,12 +67,12 @@ struct Server {
 
 }  // namespace
 
-class HttpsClient::Requests final : public HopListener {
+class Client::Requests final : public HopListener {
  public:
-  explicit Requests(std::unique_ptr<HttpsTransport> transport) : transport_(std::move(transport)) {}
+  explicit Requests(std::unique_ptr<Transport> transport) : transport_(std::move(transport)) {}
   ~Requests() override { DropAll(); }
 
-  void Get(const std::string& address, HttpsDone done);
+  void Get(const std::string& address, Done done);
   void Run();
   void Pause() { paused_ = true; }
   void Stop() { stopped_ = true; }
@@ -103,7 +103,7 @@ class HttpsClient::Requests final : public HopListener {
   std::unique_ptr<Request> TakeOut(RequestId id);
   void DropAll();
 
-  const std::unique_ptr<HttpsTransport> transport_;
+  const std::unique_ptr<Transport> transport_;
   RequestId next_id_ = 0;
   std::vector<std::unique_ptr<Request>> queued_;
   // Every request a run took in and has not yet called back: its hop under
@@ -118,24 +118,24 @@ class HttpsClient::Requests final : public HopListener {
   bool paused_ = false;
 };
 
-HttpsClient::HttpsClient() : HttpsClient(MakeSystemHttpsTransport()) {}
+Client::Client() : Client(MakeSystemTransport()) {}
 
-HttpsClient::HttpsClient(std::unique_ptr<HttpsTransport> transport)
+Client::Client(std::unique_ptr<Transport> transport)
     : requests_(std::make_unique<Requests>(std::move(transport))) {}
 
-HttpsClient::~HttpsClient() = default;
+Client::~Client() = default;
 
-void HttpsClient::Get(const std::string& address, HttpsDone done) {
+void Client::Get(const std::string& address, Done done) {
   requests_->Get(address, std::move(done));
 }
 
-void HttpsClient::Run() { requests_->Run(); }
+void Client::Run() { requests_->Run(); }
 
-void HttpsClient::Pause() { requests_->Pause(); }
+void Client::Pause() { requests_->Pause(); }
 
-void HttpsClient::Stop() { requests_->Stop(); }
+void Client::Stop() { requests_->Stop(); }
 
-void HttpsClient::Requests::Get(const std::string& address, HttpsDone done) {
+void Client::Requests::Get(const std::string& address, Done done) {
   auto request = std::make_unique<Request>();
   request->id = next_id_++;
   request->address = address;
@@ -143,7 +143,7 @@ void HttpsClient::Requests::Get(const std::string& address, HttpsDone done) {
   queued_.push_back(std::move(request));
 }
 
-void HttpsClient::Requests::Run() {
+void Client::Requests::Run() {
   stopped_ = false;
   paused_ = false;
   std::string open_failure;
@@ -158,10 +158,9 @@ void HttpsClient::Requests::Run() {
       continue;
     }
     if (std::string fault = AddressFault(request->address); !fault.empty()) {
-      request->done(Error::Failure(FailureText("parse", request->address, fault)), HttpsAnswer{});
+      request->done(Error::Failure(FailureText("parse", request->address, fault)), Answer{});
     } else if (!open_failure.empty()) {
-      request->done(Error::Failure(FailureText("Get", request->address, open_failure)),
-                    HttpsAnswer{});
+      request->done(Error::Failure(FailureText("Get", request->address, open_failure)), Answer{});
     } else {
       TakeIn(std::move(request));
     }
@@ -188,8 +187,7 @@ void HttpsClient::Requests::Run() {
   if (!paused_) transport_->EndBatch();
 }
 
-size_t HttpsClient::Requests::HopsAtOnce(
-    const std::vector<std::unique_ptr<Request>>& queued) const {
+size_t Client::Requests::HopsAtOnce(const std::vector<std::unique_ptr<Request>>& queued) const {
   std::map<std::string, size_t> per_server;
   for (const auto& request : queued) ++per_server[ServerOf(request->address)];
   const size_t new_server_room = transport_->HopsPerNewServer();
@@ -203,13 +201,13 @@ size_t HttpsClient::Requests::HopsAtOnce(
   return hops;
 }
 
-void HttpsClient::Requests::TakeIn(std::unique_ptr<Request> request) {
+void Client::Requests::TakeIn(std::unique_ptr<Request> request) {
   const RequestId id = request->id;
   servers_[ServerOf(request->address)].waiting.push_back(id);
   in_run_[id] = std::move(request);
 }
 
-void HttpsClient::Requests::StartWhatFits() {
+void Client::Requests::StartWhatFits() {
   const size_t new_server_room = transport_->HopsPerNewServer();
   for (auto& [name, server] : servers_) {
     while (!server.waiting.empty() && server.hops_under_way < server.Room(new_server_room) &&
@@ -221,7 +219,7 @@ void HttpsClient::Requests::StartWhatFits() {
   }
 }
 
-void HttpsClient::Requests::StartHop(Request& request) {
+void Client::Requests::StartHop(Request& request) {
   request.started = true;
   request.hop_under_way = true;
   ++servers_[ServerOf(request.address)].hops_under_way;
@@ -229,13 +227,13 @@ void HttpsClient::Requests::StartHop(Request& request) {
   transport_->Start(request.id, request.address, this);
 }
 
-void HttpsClient::Requests::HopEnded(Request& request) {
+void Client::Requests::HopEnded(Request& request) {
   if (!request.hop_under_way) return;
   request.hop_under_way = false;
   --servers_[ServerOf(request.address)].hops_under_way;
 }
 
-bool HttpsClient::Requests::OnHeaders(RequestId id, const HopHeaders& headers) {
+bool Client::Requests::OnHeaders(RequestId id, const HopHeaders& headers) {
   auto found = in_run_.find(id);
   if (found == in_run_.end()) return false;
   Request& request = *found->second;
@@ -254,7 +252,7 @@ bool HttpsClient::Requests::OnHeaders(RequestId id, const HopHeaders& headers) {
   return true;
 }
 
-void HttpsClient::Requests::OnEnd(RequestId id, HopEnd end) {
+void Client::Requests::OnEnd(RequestId id, HopEnd end) {
   // After a Stop() every request under way is dropped as it is.
   auto found = in_run_.find(id);
   if (stopped_ || found == in_run_.end()) return;
@@ -266,7 +264,7 @@ void HttpsClient::Requests::OnEnd(RequestId id, HopEnd end) {
   Finish(id, std::move(end));
 }
 
-void HttpsClient::Requests::FollowRedirect(RequestId id) {
+void Client::Requests::FollowRedirect(RequestId id) {
   Request& request = *in_run_.at(id);
   std::string target = RedirectTarget(request.address, request.location);
   if (request.redirects == kMaximumRedirects) {
@@ -286,7 +284,7 @@ void HttpsClient::Requests::FollowRedirect(RequestId id) {
   servers_[ServerOf(request.address)].waiting.push_front(id);
 }
 
-void HttpsClient::Requests::Finish(RequestId id, HopEnd end) {
+void Client::Requests::Finish(RequestId id, HopEnd end) {
   Request& request = *in_run_.at(id);
   if (end.body_too_large) {
     return Fail(id, "Get", request.address,
@@ -307,26 +305,26 @@ void HttpsClient::Requests::Finish(RequestId id, HopEnd end) {
         end.rewritten_address.empty() ? request.address : std::move(end.rewritten_address);
     return Fail(id, end.unusable_address ? "parse" : "Get", std::move(address), end.failure);
   }
-  HttpsAnswer answer;
+  Answer answer;
   answer.status_code = request.status;
   answer.body = std::move(end.body);
   if (!end.failure.empty()) answer.body_error = Error::Failure(std::move(end.failure));
   TakeOut(id)->done(Error(), answer);
 }
 
-void HttpsClient::Requests::Fail(RequestId id, std::string_view verb, std::string address,
-                                 std::string_view reason) {
-  TakeOut(id)->done(Error::Failure(FailureText(verb, address, reason)), HttpsAnswer{});
+void Client::Requests::Fail(RequestId id, std::string_view verb, std::string address,
+                            std::string_view reason) {
+  TakeOut(id)->done(Error::Failure(FailureText(verb, address, reason)), Answer{});
 }
 
-std::unique_ptr<Request> HttpsClient::Requests::TakeOut(RequestId id) {
+std::unique_ptr<Request> Client::Requests::TakeOut(RequestId id) {
   auto found = in_run_.find(id);
   std::unique_ptr<Request> request = std::move(found->second);
   in_run_.erase(found);
   return request;
 }
 
-void HttpsClient::Requests::DropAll() {
+void Client::Requests::DropAll() {
   // Those between hops may have something parked there to end as well.
   for (const auto& [id, request] : in_run_) {
     if (request->started) transport_->End(id);
@@ -341,4 +339,4 @@ void HttpsClient::Requests::DropAll() {
   queued_.clear();
 }
 
-}  // namespace vy::prices
+}  // namespace vy::https

@@ -1,11 +1,11 @@
-#include "prices/proxy_text.h"
+#include "https/proxy_text.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 
-namespace vy::prices {
+namespace vy::https {
 namespace {
 
 TEST(ProxySettingTest, ReadsTheLowerCaseNameFirstAndTheUpperCaseOneWhenItGivesNothing) {
@@ -65,4 +65,4 @@ TEST(BypassListTest, ExemptsEachHostAndEveryHostBelowIt) {
 }
 
 }  // namespace
-}  // namespace vy::prices
+}  // namespace vy::https

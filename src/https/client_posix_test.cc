@@ -1,4 +1,4 @@
-#include "prices/https_client.h"
+#include "https/client.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 
 #include "tests/support/price_services_double.h"
 
-namespace vy::prices {
+namespace vy::https {
 namespace {
 
 bool LibcurlIsMapped() {
@@ -30,10 +30,10 @@ TEST(HttpsClientDeathTest, OpensTheLibraryOnlyWhenRequestsRun) {
       {
         test_support::PriceServicesDouble& services = test_support::SharedDouble();
         services.SetRoutes({{"/a", test_support::Route::Answer("fine")}});
-        HttpsClient client;
+        Client client;
         long status = 0;
         client.Get(services.BaseUrl() + "/a",
-                   [&](const Error&, const HttpsAnswer& answer) { status = answer.status_code; });
+                   [&](const Error&, const Answer& answer) { status = answer.status_code; });
         if (LibcurlIsMapped()) std::exit(1);
         client.Run();
         std::exit(LibcurlIsMapped() && status == 200 ? 0 : 2);
@@ -97,9 +97,9 @@ TEST(HttpsClientTest, GoesThroughTheProxyTheEnvironmentNamesUnlessTheHostIsExemp
     test_support::ScopedEnvironment exemption(
         row.exemption_variable ? row.exemption_variable : "UNUSED",
         row.exemption_variable ? "127.0.0.1" : nullptr);
-    HttpsClient client;
+    Client client;
     std::string body;
-    client.Get(services.BaseUrl() + "/a", [&](const Error& failure, const HttpsAnswer& answer) {
+    client.Get(services.BaseUrl() + "/a", [&](const Error& failure, const Answer& answer) {
       body = failure.ok() ? answer.body : failure.text();
     });
     client.Run();
@@ -138,9 +138,9 @@ TEST(HttpsClientTest, HasTheSystemProbeAConnectionWhileItWaitsForTheAnswer) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
   });
-  HttpsClient client;
+  Client client;
   std::string body;
-  client.Get(services.BaseUrl() + "/slow", [&](const Error& failure, const HttpsAnswer& answer) {
+  client.Get(services.BaseUrl() + "/slow", [&](const Error& failure, const Answer& answer) {
     body = failure.ok() ? answer.body : failure.text();
     answered = true;
   });
@@ -152,4 +152,4 @@ TEST(HttpsClientTest, HasTheSystemProbeAConnectionWhileItWaitsForTheAnswer) {
 }
 
 }  // namespace
-}  // namespace vy::prices
+}  // namespace vy::https

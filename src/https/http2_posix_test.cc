@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include "prices/https_client.h"
+#include "https/client.h"
 #include "tests/support/price_services_double.h"
 
-namespace vy::prices {
+namespace vy::https {
 namespace {
 
 using namespace test_support;
@@ -88,11 +88,11 @@ bool NginxIsThere() { return access(kNginx, X_OK) == 0 && access(kEchoModule, R_
 
 // Asks `server` for `requests` coins at once and expects every answer.
 void AskForCoins(const Http2Server& server, int requests) {
-  HttpsClient client;
+  Client client;
   int answered = 0;
   for (int i = 0; i < requests; ++i) {
     client.Get(server.BaseUrl() + "/coin/" + std::to_string(i),
-               [&](const Error& failure, const HttpsAnswer& answer) {
+               [&](const Error& failure, const Answer& answer) {
                  EXPECT_TRUE(failure.ok()) << failure.text();
                  EXPECT_EQ(answer.status_code, 200);
                  EXPECT_EQ(answer.body, "{\"ask\":1}\n");
@@ -151,4 +151,4 @@ TEST(Http2Test, AServerOfOneRequestAtATimeGetsAFewConnectionsAndNoMore) {
 }
 
 }  // namespace
-}  // namespace vy::prices
+}  // namespace vy::https

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "prices/curl_library.h"
+#include "https/curl_library.h"
 
-namespace vy::prices::curl_library {
+namespace vy::https::curl_library {
 namespace {
 
 // The name under which the system's loader finds libcurl's current
@@ -62,4 +62,4 @@ std::string Find(CurlLibrary* library, GlobalInit* global_init) {
   return failure;
 }
 
-}  // namespace vy::prices::curl_library
+}  // namespace vy::https::curl_library

@@ -1,10 +1,10 @@
-#ifndef VY_PRICES_ADDRESS_TEXT_H_
-#define VY_PRICES_ADDRESS_TEXT_H_
+#ifndef VY_HTTPS_ADDRESS_TEXT_H_
+#define VY_HTTPS_ADDRESS_TEXT_H_
 
 #include <string>
 #include <string_view>
 
-namespace vy::prices {
+namespace vy::https {
 
 // `text` made safe to stand as one query value or one path segment: ASCII
 // letters, digits and "-._~" stay, every other byte becomes "%XX". Stored
@@ -38,6 +38,6 @@ bool IsHttpsAddress(std::string_view address);
 // read them in its own way.
 std::string AddressFault(std::string_view address);
 
-}  // namespace vy::prices
+}  // namespace vy::https
 
-#endif  // VY_PRICES_ADDRESS_TEXT_H_
+#endif  // VY_HTTPS_ADDRESS_TEXT_H_

@@ -1,9 +1,9 @@
-#ifndef VY_PRICES_SYSTEM_AUTHORITIES_POSIX_H_
-#define VY_PRICES_SYSTEM_AUTHORITIES_POSIX_H_
+#ifndef VY_HTTPS_SYSTEM_AUTHORITIES_POSIX_H_
+#define VY_HTTPS_SYSTEM_AUTHORITIES_POSIX_H_
 
 #include <string>
 
-namespace vy::prices {
+namespace vy::https {
 
 // Where a TLS library finds the certificate authorities to trust: a bundle
 // of them in one file, or a folder of them hashed for lookup, or both.
@@ -26,6 +26,6 @@ Authorities FindSystemAuthorities(const std::string& root = "");
 // Why a report cannot go on where FindSystemAuthorities found nothing.
 extern const char kNoSystemAuthorities[];
 
-}  // namespace vy::prices
+}  // namespace vy::https
 
-#endif  // VY_PRICES_SYSTEM_AUTHORITIES_POSIX_H_
+#endif  // VY_HTTPS_SYSTEM_AUTHORITIES_POSIX_H_

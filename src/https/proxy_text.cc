@@ -1,10 +1,10 @@
-#include "prices/proxy_text.h"
+#include "https/proxy_text.h"
 
 #include <sstream>
 
 #include "base/upper_case.h"
 
-namespace vy::prices {
+namespace vy::https {
 
 std::string ProxySetting(std::string_view name, const EnvironmentReader& environment) {
   std::string value = environment(std::string(name));
@@ -33,4 +33,4 @@ std::string BypassList(std::string_view exemptions) {
   return list;
 }
 
-}  // namespace vy::prices
+}  // namespace vy::https

@@ -1,5 +1,5 @@
-#ifndef VY_PRICES_TRUSTED_ROOTS_WINDOWS_H_
-#define VY_PRICES_TRUSTED_ROOTS_WINDOWS_H_
+#ifndef VY_HTTPS_TRUSTED_ROOTS_WINDOWS_H_
+#define VY_HTTPS_TRUSTED_ROOTS_WINDOWS_H_
 
 #include <windows.h>
 
@@ -9,7 +9,7 @@
 
 #include <string>
 
-namespace vy::prices {
+namespace vy::https {
 
 // The trusted roots that SSL_CERT_FILE and SSL_CERT_DIR name, in place of
 // the system's store, as curl takes them on Windows: every PEM
@@ -37,6 +37,6 @@ class TrustedRoots {
   HCERTSTORE store_ = nullptr;
 };
 
-}  // namespace vy::prices
+}  // namespace vy::https
 
-#endif  // VY_PRICES_TRUSTED_ROOTS_WINDOWS_H_
+#endif  // VY_HTTPS_TRUSTED_ROOTS_WINDOWS_H_

@@ -1,4 +1,4 @@
-#include "prices/https_client.h"
+#include "https/client.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 
 #include "tests/support/price_services_double.h"
 
-namespace vy::prices {
+namespace vy::https {
 namespace {
 
 // What a hop to one address comes to on the stand-in transport.
@@ -87,7 +87,7 @@ struct FakeHop {
 // what the client asks of it. Every hop under way that does not hang ends
 // at the next Wait(), as libcurl reports every transfer done in one turn;
 // `ended_per_wait` (when given) gets how many did at each.
-class FakeTransport final : public HttpsTransport {
+class FakeTransport final : public Transport {
  public:
   FakeTransport(std::map<std::string, FakeHop> hops, std::vector<std::string>* log,
                 std::string open_failure = "", std::vector<size_t>* ended_per_wait = nullptr)
@@ -154,7 +154,7 @@ class FakeTransport final : public HttpsTransport {
 
 // What a request came to, in one line: its failure, or its status, body
 // and body error.
-std::string Outcome(const Error& failure, const HttpsAnswer& answer) {
+std::string Outcome(const Error& failure, const Answer& answer) {
   if (!failure.ok()) return failure.text();
   return std::to_string(answer.status_code) + " " + answer.body +
          (answer.body_error.ok() ? "" : " / " + answer.body_error.text());
@@ -177,10 +177,10 @@ std::map<std::string, FakeHop> RedirectChain(int count) {
 std::string GetOnce(std::map<std::string, FakeHop> hops, const std::string& address,
                     std::vector<std::string>* log = nullptr) {
   std::vector<std::string> unused_log;
-  HttpsClient client(
+  Client client(
       std::make_unique<FakeTransport>(std::move(hops), log != nullptr ? log : &unused_log));
   std::string outcome;
-  client.Get(address, [&](const Error& failure, const HttpsAnswer& answer) {
+  client.Get(address, [&](const Error& failure, const Answer& answer) {
     outcome = Outcome(failure, answer);
   });
   client.Run();
@@ -274,11 +274,11 @@ TEST(HttpsClientTest, GivesEachServerOnlyTheHopsItsConnectionsCarryAtOnce) {
     }
     std::vector<std::string> log;
     std::vector<size_t> ended_per_wait;
-    HttpsClient client(std::make_unique<FakeTransport>(hops, &log, "", &ended_per_wait));
+    Client client(std::make_unique<FakeTransport>(hops, &log, "", &ended_per_wait));
     int answered = 0;
     for (int i = 0; i < 250; ++i) {
       client.Get("https://h/" + std::to_string(i),
-                 [&](const Error& failure, const HttpsAnswer&) { answered += failure.ok(); });
+                 [&](const Error& failure, const Answer&) { answered += failure.ok(); });
     }
     client.Run();
     EXPECT_EQ(answered, 250);
@@ -318,11 +318,11 @@ TEST(HttpsClientTest, NamesTheLastAddressInAFailureAndTellsABrokenBodyFromNoAnsw
 
 TEST(HttpsClientTest, FailsEveryRequestWithoutStartingAnyWhenTheStackCannotOpen) {
   std::vector<std::string> log;
-  HttpsClient client(std::make_unique<FakeTransport>(std::map<std::string, FakeHop>{}, &log,
-                                                     "cannot load libcurl.so.4: gone"));
+  Client client(std::make_unique<FakeTransport>(std::map<std::string, FakeHop>{}, &log,
+                                                "cannot load libcurl.so.4: gone"));
   std::vector<std::string> outcomes;
   for (const char* address : {"https://h/a?apikey=s3cret", "https://h/b c"}) {
-    client.Get(address, [&](const Error& failure, const HttpsAnswer& answer) {
+    client.Get(address, [&](const Error& failure, const Answer& answer) {
       outcomes.push_back(Outcome(failure, answer));
     });
   }
@@ -335,17 +335,17 @@ TEST(HttpsClientTest, FailsEveryRequestWithoutStartingAnyWhenTheStackCannotOpen)
 
 TEST(HttpsClientTest, PauseHoldsWhatEndsMeanwhileForTheNextRunAndStartsNothingMore) {
   std::vector<std::string> log;
-  HttpsClient client(std::make_unique<FakeTransport>(
+  Client client(std::make_unique<FakeTransport>(
       std::map<std::string, FakeHop>{{"https://h/a", FakeHop::NoAnswer("").FailingToStart()},
                                      {"https://h/b", FakeHop::Answer(200, "b")},
                                      {"https://h/c", FakeHop::Answer(200, "c")},
                                      {"https://h/d", FakeHop::Answer(200, "d")}},
       &log));
   std::vector<std::string> outcomes;
-  const auto record = [&](const Error& failure, const HttpsAnswer& answer) {
+  const auto record = [&](const Error& failure, const Answer& answer) {
     outcomes.push_back(Outcome(failure, answer));
   };
-  const auto record_and_pause = [&](const Error& failure, const HttpsAnswer& answer) {
+  const auto record_and_pause = [&](const Error& failure, const Answer& answer) {
     record(failure, answer);
     client.Pause();
   };
@@ -371,19 +371,18 @@ TEST(HttpsClientTest, PauseHoldsWhatEndsMeanwhileForTheNextRunAndStartsNothingMo
 
 TEST(HttpsClientTest, StopEndsTheHopsUnderWayWithoutCallingThemBack) {
   std::vector<std::string> log;
-  HttpsClient client(std::make_unique<FakeTransport>(
+  Client client(std::make_unique<FakeTransport>(
       std::map<std::string, FakeHop>{{"https://h/slow", FakeHop::Answer(200, "slow").Hanging()},
                                      {"https://h/fast", FakeHop::Answer(200, "fast")},
                                      {"https://h/late", FakeHop::Answer(200, "late")}},
       &log));
   std::vector<std::string> outcomes;
-  client.Get("https://h/slow", [&](const Error& failure, const HttpsAnswer& answer) {
+  client.Get("https://h/slow", [&](const Error& failure, const Answer& answer) {
     outcomes.push_back(Outcome(failure, answer));
   });
-  client.Get("https://h/fast", [&](const Error& failure, const HttpsAnswer& answer) {
+  client.Get("https://h/fast", [&](const Error& failure, const Answer& answer) {
     outcomes.push_back(Outcome(failure, answer));
-    client.Get("https://h/late",
-               [&](const Error&, const HttpsAnswer&) { outcomes.push_back("late"); });
+    client.Get("https://h/late", [&](const Error&, const Answer&) { outcomes.push_back("late"); });
     client.Stop();
   });
   client.Run();
@@ -392,7 +391,7 @@ TEST(HttpsClientTest, StopEndsTheHopsUnderWayWithoutCallingThemBack) {
                                            "end 0", "end batch"}));
 
   // Nothing of the stopped run comes back in the next.
-  client.Get("https://h/fast", [&](const Error& failure, const HttpsAnswer& answer) {
+  client.Get("https://h/fast", [&](const Error& failure, const Answer& answer) {
     outcomes.push_back(Outcome(failure, answer));
   });
   client.Run();
@@ -410,12 +409,11 @@ TEST(HttpsClientTest, RefusesAnAddressWithControlBytesOrSpaces) {
        "parse \"https://127.0.0.1:1/a?apikey=xxxxx&b=1\": invalid control character in address"},
       {"https://127.0.0.1:1/a b", "parse \"https://127.0.0.1:1/a b\": invalid space in address"},
   };
-  HttpsClient client;
+  Client client;
   std::vector<std::string> failures;
   for (const auto& row : cases) {
-    client.Get(row.address, [&](const Error& failure, const HttpsAnswer&) {
-      failures.push_back(failure.text());
-    });
+    client.Get(row.address,
+               [&](const Error& failure, const Answer&) { failures.push_back(failure.text()); });
   }
   client.Run();
   ASSERT_EQ(failures.size(), std::size(cases));
@@ -428,9 +426,9 @@ TEST(HttpsClientTest, StopDropsTheRequestsStillUnderWay) {
   test_support::PriceServicesDouble& services = test_support::SharedDouble();
   services.SetRoutes({{"/fast", test_support::Route::Answer("fast")},
                       {"/slow", test_support::Route::Answer("slow").AfterDelay(5000)}});
-  HttpsClient client;
+  Client client;
   std::vector<std::string> bodies;
-  const auto record = [&](const Error& failure, const HttpsAnswer& answer) {
+  const auto record = [&](const Error& failure, const Answer& answer) {
     bodies.push_back(failure.ok() ? answer.body : failure.text());
     client.Stop();
   };
@@ -449,13 +447,13 @@ TEST(HttpsClientTest, PauseLeavesTheRequestsUnderWayForTheNextRun) {
   test_support::PriceServicesDouble& services = test_support::SharedDouble();
   services.SetRoutes({{"/fast", test_support::Route::Answer("fast")},
                       {"/slow", test_support::Route::Answer("slow").AfterDelay(300)}});
-  HttpsClient client;
+  Client client;
   std::vector<std::string> bodies;
-  const auto record = [&](const Error& failure, const HttpsAnswer& answer) {
+  const auto record = [&](const Error& failure, const Answer& answer) {
     bodies.push_back(failure.ok() ? answer.body : failure.text());
   };
   client.Get(services.BaseUrl() + "/slow", record);
-  client.Get(services.BaseUrl() + "/fast", [&](const Error& failure, const HttpsAnswer& answer) {
+  client.Get(services.BaseUrl() + "/fast", [&](const Error& failure, const Answer& answer) {
     record(failure, answer);
     client.Pause();
   });
@@ -472,11 +470,11 @@ TEST(HttpsClientTest, PauseLeavesTheRequestsUnderWayForTheNextRun) {
 // What each GET of `paths` on the double comes to, in the order asked.
 std::vector<std::string> GetFromTheDouble(const std::vector<std::string>& paths) {
   const test_support::PriceServicesDouble& services = test_support::SharedDouble();
-  HttpsClient client;
+  Client client;
   std::vector<std::string> outcomes(paths.size());
   for (size_t index = 0; index < paths.size(); ++index) {
     client.Get(services.BaseUrl() + paths[index],
-               [&outcomes, index](const Error& failure, const HttpsAnswer& answer) {
+               [&outcomes, index](const Error& failure, const Answer& answer) {
                  outcomes[index] = Outcome(failure, answer);
                });
   }
@@ -554,11 +552,11 @@ TEST(HttpsClientTest, GivesUpAStalledHandshakeOfEachRequest) {
   // first's connection, and has a handshake of its own after.
   const std::string silent =
       "https://127.0.0.1:" + std::to_string(test_support::SharedDouble().StallPort());
-  HttpsClient client;
+  Client client;
   std::vector<std::string> failures(2);
   for (size_t index : {0, 1}) {
     client.Get(silent + "/" + std::to_string(index),
-               [&failures, index](const Error& failure, const HttpsAnswer&) {
+               [&failures, index](const Error& failure, const Answer&) {
                  failures[index] = failure.text();
                });
   }
@@ -572,4 +570,4 @@ TEST(HttpsClientTest, GivesUpAStalledHandshakeOfEachRequest) {
 }
 
 }  // namespace
-}  // namespace vy::prices
+}  // namespace vy::https

@@ -1,4 +1,4 @@
-#include "prices/https_transport.h"
+#include "https/transport.h"
 
 #include <curl/curl.h>
 #include <netinet/in.h>
@@ -16,12 +16,12 @@
 #include <utility>
 #include <vector>
 
+#include "https/address_text.h"
+#include "https/curl_library.h"
+#include "https/system_authorities_posix.h"
 #include "platform/heap_prefault.h"
-#include "prices/address_text.h"
-#include "prices/curl_library.h"
-#include "prices/system_authorities_posix.h"
 
-namespace vy::prices {
+namespace vy::https {
 namespace {
 
 // libcurl does not always wake the loop when a transfer that waited for a
@@ -169,7 +169,7 @@ struct Transfer {
   }
 };
 
-class CurlTransport final : public HttpsTransport {
+class CurlTransport final : public Transport {
  public:
   ~CurlTransport() override;
 
@@ -588,8 +588,6 @@ void CurlTransport::FailAll(const std::string& reason, HopListener* listener) {
 
 }  // namespace
 
-std::unique_ptr<HttpsTransport> MakeSystemHttpsTransport() {
-  return std::make_unique<CurlTransport>();
-}
+std::unique_ptr<Transport> MakeSystemTransport() { return std::make_unique<CurlTransport>(); }
 
-}  // namespace vy::prices
+}  // namespace vy::https

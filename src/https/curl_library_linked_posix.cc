@@ -1,8 +1,8 @@
 #include <string>
 
-#include "prices/curl_library.h"
+#include "https/curl_library.h"
 
-namespace vy::prices::curl_library {
+namespace vy::https::curl_library {
 
 const char* Name() { return "libcurl"; }
 
@@ -28,4 +28,4 @@ std::string Find(CurlLibrary* library, GlobalInit* global_init) {
   return "";
 }
 
-}  // namespace vy::prices::curl_library
+}  // namespace vy::https::curl_library

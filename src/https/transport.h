@@ -1,5 +1,5 @@
-#ifndef VY_PRICES_HTTPS_TRANSPORT_H_
-#define VY_PRICES_HTTPS_TRANSPORT_H_
+#ifndef VY_HTTPS_TRANSPORT_H_
+#define VY_HTTPS_TRANSPORT_H_
 
 #include <chrono>
 #include <cstddef>
@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-namespace vy::prices {
+namespace vy::https {
 
 // The client's number for one of its requests. Each hop of the request (its
 // address, then each redirect target in turn) goes out under this number.
@@ -84,7 +84,7 @@ class HopListener {
 // The system's own HTTPS stack, carrying for each request one hop at a time:
 // a plain GET of one address, which neither follows redirects nor adds a
 // header or cookie of its own, with the certificate, proxy, timeout and
-// HTTP/2 rules that prices/https_client.h lists. It holds each hop to
+// HTTP/2 rules that https/client.h lists. It holds each hop to
 // kConnectionSetupLimit and kHandshakeLimit, reads no more of a body than
 // kMostBodyBytes, and asks the system to probe idle connections (TCP
 // keepalive), so that a server that vanished mid-answer ends the hop while
@@ -93,9 +93,9 @@ class HopListener {
 // policy and the failure texts.
 //
 // Not thread-safe: the client's thread makes every call.
-class HttpsTransport {
+class Transport {
  public:
-  virtual ~HttpsTransport() = default;
+  virtual ~Transport() = default;
 
   // Readies the stack for up to `hops` hops under way at once, opening it
   // on first use. Returns why it cannot be used, or "" when it can.
@@ -126,10 +126,10 @@ class HttpsTransport {
 };
 
 // The transport of the system the program is built for: libcurl on POSIX
-// systems (https_transport_posix.cc), WinHTTP on Windows
-// (https_transport_windows.cc).
-std::unique_ptr<HttpsTransport> MakeSystemHttpsTransport();
+// systems (transport_posix.cc), WinHTTP on Windows
+// (transport_windows.cc).
+std::unique_ptr<Transport> MakeSystemTransport();
 
-}  // namespace vy::prices
+}  // namespace vy::https
 
-#endif  // VY_PRICES_HTTPS_TRANSPORT_H_
+#endif  // VY_HTTPS_TRANSPORT_H_
