@@ -71,12 +71,14 @@ std::string MaskApiKey(std::string_view address) {
   return masked;
 }
 
-std::string AddressFault(std::string_view address) {
+Error CheckAddress(std::string_view address) {
   for (unsigned char byte : address) {
-    if (byte < 0x20 || byte == 0x7F) return "invalid control character in address";
-    if (byte == ' ') return "invalid space in address";
+    if (byte < 0x20 || byte == 0x7F) {
+      return Error::Failure("invalid control character in address");
+    }
+    if (byte == ' ') return Error::Failure("invalid space in address");
   }
-  return "";
+  return Error();
 }
 
 std::string RedirectTarget(std::string_view address, std::string_view location) {

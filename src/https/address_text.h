@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/error.h"
+
 namespace vy::https {
 
 // `text` made safe to stand as one query value or one path segment: ASCII
@@ -33,10 +35,10 @@ std::string ServerOf(std::string_view address);
 // Whether an absolute address's scheme is "https", in any letter case.
 bool IsHttpsAddress(std::string_view address);
 
-// Why `address` cannot be handed to the HTTPS library, or "" when it can:
-// control bytes and spaces are refused here, before the library could
-// read them in its own way.
-std::string AddressFault(std::string_view address);
+// Fails with why `address` cannot be handed to the HTTPS library: control
+// bytes and spaces are refused here, before the library could read them in
+// its own way.
+Error CheckAddress(std::string_view address);
 
 }  // namespace vy::https
 

@@ -90,12 +90,12 @@ TEST(ServerOfTest, KeepsSchemeHostAndPortAndTellsHttpsInAnyCase) {
   }
 }
 
-TEST(AddressFaultTest, RefusesControlBytesAndSpaces) {
-  EXPECT_EQ(AddressFault("https://h/p?q=%20"), "");
-  EXPECT_EQ(AddressFault("https://h/p\x7F"), "invalid control character in address");
-  EXPECT_EQ(AddressFault("https://h/p\n"), "invalid control character in address");
-  EXPECT_EQ(AddressFault("https://h/a b"), "invalid space in address");
-  EXPECT_EQ(AddressFault("https://h/\xC3\x89"), "");
+TEST(CheckAddressTest, RefusesControlBytesAndSpaces) {
+  EXPECT_EQ(CheckAddress("https://h/p?q=%20").text(), "");
+  EXPECT_EQ(CheckAddress("https://h/p\x7F").text(), "invalid control character in address");
+  EXPECT_EQ(CheckAddress("https://h/p\n").text(), "invalid control character in address");
+  EXPECT_EQ(CheckAddress("https://h/a b").text(), "invalid space in address");
+  EXPECT_EQ(CheckAddress("https://h/\xC3\x89").text(), "");
 }
 
 }  // namespace

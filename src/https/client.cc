@@ -146,7 +146,7 @@ void Client::Requests::Get(const std::string& address, Done done) {
 void Client::Requests::Run() {
   stopped_ = false;
   paused_ = false;
-  std::string open_failure;
+  Error open_failure;
   if (!queued_.empty()) open_failure = transport_->Open(HopsAtOnce(queued_));
   std::vector<std::unique_ptr<Request>> queued = std::move(queued_);
   queued_.clear();
@@ -157,10 +157,11 @@ void Client::Requests::Run() {
       queued_.push_back(std::move(request));
       continue;
     }
-    if (std::string fault = AddressFault(request->address); !fault.empty()) {
-      request->done(Error::Failure(FailureText("parse", request->address, fault)), Answer{});
-    } else if (!open_failure.empty()) {
-      request->done(Error::Failure(FailureText("Get", request->address, open_failure)), Answer{});
+    if (Error fault = CheckAddress(request->address); !fault.ok()) {
+      request->done(Error::Failure(FailureText("parse", request->address, fault.text())), Answer{});
+    } else if (!open_failure.ok()) {
+      request->done(Error::Failure(FailureText("Get", request->address, open_failure.text())),
+                    Answer{});
     } else {
       TakeIn(std::move(request));
     }
@@ -303,12 +304,12 @@ void Client::Requests::Finish(RequestId id, HopEnd end) {
   if (!request.answered) {
     std::string address =
         end.rewritten_address.empty() ? request.address : std::move(end.rewritten_address);
-    return Fail(id, end.unusable_address ? "parse" : "Get", std::move(address), end.failure);
+    return Fail(id, end.unusable_address ? "parse" : "Get", std::move(address), end.failure.text());
   }
   Answer answer;
   answer.status_code = request.status;
   answer.body = std::move(end.body);
-  if (!end.failure.empty()) answer.body_error = Error::Failure(std::move(end.failure));
+  answer.body_error = std::move(end.failure);
   TakeOut(id)->done(Error(), answer);
 }
 

@@ -96,15 +96,15 @@ class FakeTransport final : public Transport {
         open_failure_(std::move(open_failure)),
         ended_per_wait_(ended_per_wait) {}
 
-  std::string Open(size_t requests) override {
+  Error Open(size_t requests) override {
     log_->push_back("open " + std::to_string(requests));
-    return open_failure_;
+    return FailureOrSuccess(open_failure_);
   }
   void Start(RequestId request, std::string address, HopListener* listener) override {
     log_->push_back("start " + address);
     if (hops_.at(address).fails_to_start) {
       HopEnd end;
-      end.failure = "cannot start";
+      end.failure = Error::Failure("cannot start");
       return listener->OnEnd(request, std::move(end));
     }
     under_way_.emplace_back(request, std::move(address));
@@ -128,7 +128,7 @@ class FakeTransport final : public Transport {
         continue;
       }
       HopEnd end;
-      end.failure = hop.failure;
+      end.failure = FailureOrSuccess(hop.failure);
       end.unusable_address = hop.unusable_address;
       end.rewritten_address = hop.rewritten_address;
       end.body_too_large = hop.too_large;
@@ -145,6 +145,11 @@ class FakeTransport final : public Transport {
   size_t HopsPerNewServer() const override { return kMostHopsPerMultiplexingServer; }
 
  private:
+  // The tables give no failure as "".
+  static Error FailureOrSuccess(const std::string& failure) {
+    return failure.empty() ? Error() : Error::Failure(failure);
+  }
+
   std::map<std::string, FakeHop> hops_;
   std::vector<std::string>* log_;
   std::string open_failure_;

@@ -3,7 +3,7 @@
 
 #include <curl/curl.h>
 
-#include <string>
+#include "base/error.h"
 
 namespace vy::https {
 
@@ -32,11 +32,11 @@ struct CurlLibrary {
   curl_version_info_data* (*version_info)(CURLversion);
 };
 
-// Comes by libcurl and initialises it, once per process; later calls
-// return the same table. Returns null and sets `*failure` (when given) to
-// why the library cannot be used. Thread-safe. The library stays until the
-// process ends.
-const CurlLibrary* LoadCurlLibrary(std::string* failure);
+// Comes by libcurl and initialises it, once per process, and points
+// `*library` at its table; later calls give the same table, or the same
+// failure, which says why the library cannot be used. Thread-safe. The
+// library stays until the process ends.
+Error LoadCurlLibrary(const CurlLibrary** library);
 
 // What each way provides to LoadCurlLibrary (curl_library_posix.cc).
 namespace curl_library {
@@ -45,8 +45,8 @@ using GlobalInit = CURLcode (*)(long);
 
 // The name the library goes by in failure texts ("libcurl.so.4").
 const char* Name();
-// Fills in `*library` and `*global_init`; returns why it cannot, or "".
-std::string Find(CurlLibrary* library, GlobalInit* global_init);
+// Fills in `*library` and `*global_init`, or fails with why it cannot.
+Error Find(CurlLibrary* library, GlobalInit* global_init);
 
 }  // namespace curl_library
 

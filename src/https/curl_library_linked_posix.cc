@@ -6,7 +6,7 @@ namespace vy::https::curl_library {
 
 const char* Name() { return "libcurl"; }
 
-std::string Find(CurlLibrary* library, GlobalInit* global_init) {
+Error Find(CurlLibrary* library, GlobalInit* global_init) {
   *global_init = curl_global_init;
   *library = CurlLibrary{
       .easy_setopt = curl_easy_setopt,
@@ -25,7 +25,7 @@ std::string Find(CurlLibrary* library, GlobalInit* global_init) {
       .multi_strerror = curl_multi_strerror,
       .version_info = curl_version_info,
   };
-  return "";
+  return Error();
 }
 
 }  // namespace vy::https::curl_library

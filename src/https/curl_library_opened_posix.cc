@@ -17,48 +17,49 @@ constexpr char kLibraryName[] = "libcurl.so";
 constexpr char kLibraryName[] = "libcurl.so.4";
 #endif
 
-// Resolves one symbol into `*entry`; false (with the reason) when missing.
+// Resolves one symbol into `*entry`, or fails saying it is missing.
 template <typename Function>
-bool Resolve(void* handle, const char* name, Function* entry, std::string* failure) {
+Error Resolve(void* handle, const char* name, Function* entry) {
   void* symbol = dlsym(handle, name);
   if (symbol == nullptr) {
-    *failure = std::string("cannot use ") + kLibraryName + ": " + name + " is missing";
-    return false;
+    return Error::Failure(std::string("cannot use ") + kLibraryName + ": " + name + " is missing");
   }
   *entry = reinterpret_cast<Function>(symbol);
-  return true;
+  return Error();
 }
 
 }  // namespace
 
 const char* Name() { return kLibraryName; }
 
-std::string Find(CurlLibrary* library, GlobalInit* global_init) {
+Error Find(CurlLibrary* library, GlobalInit* global_init) {
   void* handle = dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     const char* reason = dlerror();
-    return std::string("cannot load ") + kLibraryName + ": " +
-           (reason != nullptr ? reason : "unknown reason");
+    return Error::Failure(std::string("cannot load ") + kLibraryName + ": " +
+                          (reason != nullptr ? reason : "unknown reason"));
   }
-  std::string failure;
-  if (Resolve(handle, "curl_global_init", global_init, &failure) &&
-      Resolve(handle, "curl_easy_setopt", &library->easy_setopt, &failure) &&
-      Resolve(handle, "curl_easy_getinfo", &library->easy_getinfo, &failure) &&
-      Resolve(handle, "curl_easy_init", &library->easy_init, &failure) &&
-      Resolve(handle, "curl_easy_cleanup", &library->easy_cleanup, &failure) &&
-      Resolve(handle, "curl_easy_strerror", &library->easy_strerror, &failure) &&
-      Resolve(handle, "curl_multi_init", &library->multi_init, &failure) &&
-      Resolve(handle, "curl_multi_setopt", &library->multi_setopt, &failure) &&
-      Resolve(handle, "curl_multi_add_handle", &library->multi_add_handle, &failure) &&
-      Resolve(handle, "curl_multi_remove_handle", &library->multi_remove_handle, &failure) &&
-      Resolve(handle, "curl_multi_perform", &library->multi_perform, &failure) &&
-      Resolve(handle, "curl_multi_poll", &library->multi_poll, &failure) &&
-      Resolve(handle, "curl_multi_info_read", &library->multi_info_read, &failure) &&
-      Resolve(handle, "curl_multi_cleanup", &library->multi_cleanup, &failure) &&
-      Resolve(handle, "curl_multi_strerror", &library->multi_strerror, &failure) &&
-      Resolve(handle, "curl_version_info", &library->version_info, &failure)) {
-    return "";
-  }
+  // The first symbol missing is the failure; the rest are not looked up.
+  Error failure;
+  const auto resolve = [&](const char* name, auto* entry) {
+    if (failure.ok()) failure = Resolve(handle, name, entry);
+  };
+  resolve("curl_global_init", global_init);
+  resolve("curl_easy_setopt", &library->easy_setopt);
+  resolve("curl_easy_getinfo", &library->easy_getinfo);
+  resolve("curl_easy_init", &library->easy_init);
+  resolve("curl_easy_cleanup", &library->easy_cleanup);
+  resolve("curl_easy_strerror", &library->easy_strerror);
+  resolve("curl_multi_init", &library->multi_init);
+  resolve("curl_multi_setopt", &library->multi_setopt);
+  resolve("curl_multi_add_handle", &library->multi_add_handle);
+  resolve("curl_multi_remove_handle", &library->multi_remove_handle);
+  resolve("curl_multi_perform", &library->multi_perform);
+  resolve("curl_multi_poll", &library->multi_poll);
+  resolve("curl_multi_info_read", &library->multi_info_read);
+  resolve("curl_multi_cleanup", &library->multi_cleanup);
+  resolve("curl_multi_strerror", &library->multi_strerror);
+  resolve("curl_version_info", &library->version_info);
   return failure;
 }
 

@@ -7,32 +7,29 @@ namespace {
 
 struct LoadResult {
   CurlLibrary library{};
-  std::string failure;  // empty when the library is usable
+  Error failure;
 };
 
 LoadResult Load() {
   LoadResult result;
   curl_library::GlobalInit global_init = nullptr;
   result.failure = curl_library::Find(&result.library, &global_init);
-  if (!result.failure.empty()) return result;
+  if (!result.failure.ok()) return result;
   // Initialised exactly once and never cleaned up: other threads may still
   // hold handles when the process ends.
   if (CURLcode code = global_init(CURL_GLOBAL_DEFAULT); code != CURLE_OK) {
-    result.failure = std::string("cannot initialise ") + curl_library::Name() + ": " +
-                     result.library.easy_strerror(code);
+    result.failure = Error::Failure(std::string("cannot initialise ") + curl_library::Name() +
+                                    ": " + result.library.easy_strerror(code));
   }
   return result;
 }
 
 }  // namespace
 
-const CurlLibrary* LoadCurlLibrary(std::string* failure) {
+Error LoadCurlLibrary(const CurlLibrary** library) {
   static const LoadResult result = Load();
-  if (!result.failure.empty()) {
-    if (failure != nullptr) *failure = result.failure;
-    return nullptr;
-  }
-  return &result.library;
+  if (result.failure.ok()) *library = &result.library;
+  return result.failure;
 }
 
 }  // namespace vy::https

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "base/error.h"
+
 namespace vy::https {
 
 // The client's number for one of its requests. Each hop of the request (its
@@ -36,16 +38,16 @@ constexpr std::chrono::seconds kHandshakeLimit{10};
 
 // How a hop ended.
 struct HopEnd {
-  // "" when the answer came whole; otherwise the system's reason why the
-  // hop failed, or why its body broke off after the headers.
-  std::string failure;
+  // Success when the answer came whole; otherwise the system's reason why
+  // the hop failed, or why its body broke off after the headers.
+  Error failure;
   // With `failure`: the system's stack could make nothing of the address.
   bool unusable_address = false;
-  // The body grew past kMostBodyBytes and was not read on; `failure` says
-  // nothing more and `body` is empty.
+  // The body grew past kMostBodyBytes and was not read on; `failure` is
+  // success, for this says it all, and `body` is empty.
   bool body_too_large = false;
-  // The hop took longer than one of the limits above allows; `failure`
-  // says nothing more.
+  // The hop took longer than one of the limits above allows; `failure` is
+  // success, for this says it all.
   enum class PassedLimit { kNone, kConnectionSetup, kHandshake };
   PassedLimit passed_limit = PassedLimit::kNone;
   // The address as the stack rewrote it, where a failure should name that
@@ -98,8 +100,8 @@ class Transport {
   virtual ~Transport() = default;
 
   // Readies the stack for up to `hops` hops under way at once, opening it
-  // on first use. Returns why it cannot be used, or "" when it can.
-  virtual std::string Open(std::size_t hops) = 0;
+  // on first use. Fails with why it cannot be used.
+  virtual Error Open(std::size_t hops) = 0;
 
   // How many hops a server whose first answer has yet to come may have
   // under way: kMostHopsPerMultiplexingServer where the transport holds

@@ -174,7 +174,7 @@ class CurlTransport final : public Transport {
   ~CurlTransport() override;
 
   // Loads libcurl on first use, once the heap it will take is in memory.
-  std::string Open(size_t hops) override;
+  Error Open(size_t hops) override;
   // Holds the hop back while the first transfer to its server has yet to
   // connect.
   void Start(RequestId request, std::string address, HopListener* listener) override;
@@ -197,9 +197,9 @@ class CurlTransport final : public Transport {
   bool ReleaseHeldBack(HopListener* listener);
   // Ends each hop whose TLS handshake has taken longer than it may.
   void EndLongHandshakes(HopListener* listener);
-  // Decides which authorities the transfers trust (authorities_); returns
-  // why there are none to trust, or "".
-  std::string ChooseAuthorities(const CurlLibrary* library);
+  // Decides which authorities the transfers trust (authorities_), or
+  // fails saying there are none to trust.
+  Error ChooseAuthorities(const CurlLibrary* library);
   // Lets libcurl do what it can without waiting. The requests it writes on
   // a connection shared by released transfers leave together, as one
   // flight, once it is done.
@@ -242,7 +242,7 @@ CurlTransport::~CurlTransport() {
   if (multi_ != nullptr) library_->multi_cleanup(multi_);
 }
 
-std::string CurlTransport::ChooseAuthorities(const CurlLibrary* library) {
+Error CurlTransport::ChooseAuthorities(const CurlLibrary* library) {
   // The same names the TLS library itself reads, so one setting serves
   // every program on the machine.
   const auto setting = [](const char* name) {
@@ -250,33 +250,32 @@ std::string CurlTransport::ChooseAuthorities(const CurlLibrary* library) {
     return value != nullptr ? std::string(value) : std::string();
   };
   authorities_ = {setting("SSL_CERT_FILE"), setting("SSL_CERT_DIR")};
-  if (authorities_.found()) return "";
+  if (authorities_.found()) return Error();
   // A library built for one distribution knows where that one keeps them;
   // one built into vy knows no place, and vy runs on any distribution.
   const curl_version_info_data* version = library->version_info(CURLVERSION_NOW);
   if (version->age >= CURLVERSION_SEVENTH &&
       (version->cainfo != nullptr || version->capath != nullptr)) {
-    return "";
+    return Error();
   }
   authorities_ = FindSystemAuthorities();
-  return authorities_.found() ? "" : kNoSystemAuthorities;
+  return authorities_.found() ? Error() : Error::Failure(kNoSystemAuthorities);
 }
 
-std::string CurlTransport::Open(size_t hops) {
+Error CurlTransport::Open(size_t hops) {
   // Only a speed-up: where the heap cannot be filled in ahead, pages fault
   // in as they are touched.
   (void)platform::PrefaultHeap(hops * kHopHeapBytes +
                                (library_ == nullptr ? kLibraryHeapBytes : 0));
   if (library_ == nullptr) {
-    std::string load_failure;
-    const CurlLibrary* library = LoadCurlLibrary(&load_failure);
-    if (library == nullptr) return load_failure;
-    if (std::string failure = ChooseAuthorities(library); !failure.empty()) return failure;
+    const CurlLibrary* library = nullptr;
+    if (Error error = LoadCurlLibrary(&library); !error.ok()) return error;
+    if (Error error = ChooseAuthorities(library); !error.ok()) return error;
     library_ = library;
   }
   if (multi_ == nullptr) {
     multi_ = library_->multi_init();
-    if (multi_ == nullptr) return "cannot start the HTTPS client";
+    if (multi_ == nullptr) return Error::Failure("cannot start the HTTPS client");
     library_->multi_setopt(multi_, CURLMOPT_PIPELINING, long{CURLPIPE_MULTIPLEX});
     // The client gives a server no more hops at once than one HTTP/2
     // connection carries, so libcurl never opens a second for want of
@@ -286,7 +285,7 @@ std::string CurlTransport::Open(size_t hops) {
                            long{kMostHopsPerMultiplexingServer});
     library_->multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, long{kMostHopsPerPlainServer});
   }
-  return "";
+  return Error();
 }
 
 void CurlTransport::Start(RequestId request, std::string address, HopListener* listener) {
@@ -319,7 +318,7 @@ Transfer* CurlTransport::AddToLoop(std::unique_ptr<Transfer> transfer, HopListen
     transfer->easy = library_->easy_init();
     if (transfer->easy == nullptr) {
       HopEnd end;
-      end.failure = "cannot start a request";
+      end.failure = Error::Failure("cannot start a request");
       listener->OnEnd(transfer->request, std::move(end));
       return nullptr;
     }
@@ -340,7 +339,7 @@ Transfer* CurlTransport::AddToLoop(std::unique_ptr<Transfer> transfer, HopListen
   if (CURLMcode code = library_->multi_add_handle(multi_, transfer->easy); code != CURLM_OK) {
     Discard(transfer.get());
     HopEnd end;
-    end.failure = library_->multi_strerror(code);
+    end.failure = Error::Failure(library_->multi_strerror(code));
     listener->OnEnd(transfer->request, std::move(end));
     return nullptr;
   }
@@ -489,8 +488,8 @@ void CurlTransport::Report(Transfer* finished, CURLcode code, HopListener* liste
   CURL* easy = transfer->easy;
   HopEnd end;
   if (code != CURLE_OK) {
-    end.failure =
-        transfer->error_buffer[0] != '\0' ? transfer->error_buffer : library_->easy_strerror(code);
+    end.failure = Error::Failure(transfer->error_buffer[0] != '\0' ? transfer->error_buffer
+                                                                   : library_->easy_strerror(code));
   }
   if (code == CURLE_OK || transfer->headers_complete) {
     HopHeaders headers;
@@ -581,7 +580,7 @@ void CurlTransport::FailAll(const std::string& reason, HopListener* listener) {
   held_back_.clear();
   for (auto& transfer : failed) {
     HopEnd end;
-    end.failure = reason;
+    end.failure = Error::Failure(reason);
     listener->OnEnd(transfer->request, std::move(end));
   }
 }

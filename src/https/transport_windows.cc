@@ -52,8 +52,11 @@ struct TcpKeepalive {
 
 using Clock = std::chrono::steady_clock;
 
-// WinHTTP's own message for one of its error codes, as the system words it.
-std::string WinHttpMessage(DWORD code) { return platform::SystemMessage(code, L"winhttp.dll"); }
+// A failure with WinHTTP's own message for one of its error codes, as the
+// system words it.
+Error WinHttpFailure(DWORD code) {
+  return Error::Failure(platform::SystemMessage(code, L"winhttp.dll"));
+}
 
 std::string ReadEnvironment(const std::string& name) {
   return platform::EnvironmentValue(platform::Widen(name).c_str());
@@ -119,7 +122,7 @@ struct Exchange {
   std::atomic<bool> closed{false};
   std::shared_ptr<const TrustedRoots> roots;
   // Set on a WinHTTP thread when the server's certificate was refused.
-  std::string refusal;
+  Error refusal;
   bool headers_complete = false;
   std::string body;
   std::vector<char> buffer;
@@ -147,7 +150,7 @@ class WinHttpTransport final : public Transport {
   ~WinHttpTransport() override;
 
   // Opens the session on first use, with the proxy the environment names.
-  std::string Open(size_t requests) override;
+  Error Open(size_t requests) override;
   void Start(RequestId request, std::string address, HopListener* listener) override;
   // Acts on the next news that WinHTTP's threads left in the mailbox, or
   // on a hop that has taken too long to set up its connection.
@@ -175,14 +178,14 @@ class WinHttpTransport final : public Transport {
   void EndOverdueExchanges(HopListener* listener);
   void OnHeaders(Exchange* exchange, HopListener* listener);
   static long long AnnouncedLength(HINTERNET handle);
-  static std::string ShortBodyFailure(const Exchange& exchange);
+  static Error ShortBodyFailure(const Exchange& exchange);
   void Read(Exchange* exchange, HopListener* listener);
   // Closes the exchange's handles; nothing more is reported of it.
   void Close(Exchange* exchange);
   // Ends the exchange and reports how.
   void Report(Exchange* exchange, HopEnd end, HopListener* listener);
   // A refused certificate, when there was one, is why anything failed after.
-  void Fail(Exchange* exchange, std::string reason, HopListener* listener);
+  void Fail(Exchange* exchange, Error failure, HopListener* listener);
 
   const std::shared_ptr<const TrustedRoots> roots_ = std::make_shared<const TrustedRoots>();
   const std::shared_ptr<Mailbox> mailbox_ = std::make_shared<Mailbox>();
@@ -208,8 +211,8 @@ WinHttpTransport::~WinHttpTransport() {
   if (session_ != nullptr) WinHttpCloseHandle(session_);
 }
 
-std::string WinHttpTransport::Open(size_t /*hops*/) {
-  if (session_ != nullptr) return "";
+Error WinHttpTransport::Open(size_t /*hops*/) {
+  if (session_ != nullptr) return Error();
   const std::string proxy = ProxySetting("https_proxy", ReadEnvironment);
   std::wstring proxy_name;
   std::wstring bypass;
@@ -222,7 +225,7 @@ std::string WinHttpTransport::Open(size_t /*hops*/) {
       L"", proxy.empty() ? WINHTTP_ACCESS_TYPE_NO_PROXY : WINHTTP_ACCESS_TYPE_NAMED_PROXY,
       proxy.empty() ? WINHTTP_NO_PROXY_NAME : proxy_name.c_str(),
       bypass.empty() ? WINHTTP_NO_PROXY_BYPASS : bypass.c_str(), WINHTTP_FLAG_ASYNC);
-  if (session_ == nullptr) return WinHttpMessage(GetLastError());
+  if (session_ == nullptr) return WinHttpFailure(GetLastError());
   // 30 seconds to resolve, connect and shake hands; no limit on the answer.
   // The loop holds each exchange to its own limits besides (Wait()), since
   // WinHTTP's count from other moments.
@@ -248,7 +251,7 @@ std::string WinHttpTransport::Open(size_t /*hops*/) {
   // with its target named.
   DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
   WinHttpSetOption(session_, WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy);
-  return "";
+  return Error();
 }
 
 void WinHttpTransport::Start(RequestId request, std::string address, HopListener* listener) {
@@ -262,7 +265,7 @@ void WinHttpTransport::Start(RequestId request, std::string address, HopListener
   if (!WinHttpCrackUrl(wide_address.c_str(), 0, 0, &parts) ||
       (parts.nScheme != INTERNET_SCHEME_HTTPS && parts.nScheme != INTERNET_SCHEME_HTTP)) {
     HopEnd end;
-    end.failure = WinHttpMessage(ERROR_WINHTTP_UNRECOGNIZED_SCHEME);
+    end.failure = WinHttpFailure(ERROR_WINHTTP_UNRECOGNIZED_SCHEME);
     end.unusable_address = true;
     return listener->OnEnd(request, std::move(end));
   }
@@ -276,13 +279,13 @@ void WinHttpTransport::Start(RequestId request, std::string address, HopListener
                             std::wstring(parts.lpszExtraInfo, parts.dwExtraInfoLength);
   exchange->connection = WinHttpConnect(session_, exchange->host.c_str(), parts.nPort, 0);
   if (exchange->connection == nullptr) {
-    return Fail(exchange, WinHttpMessage(GetLastError()), listener);
+    return Fail(exchange, WinHttpFailure(GetLastError()), listener);
   }
   exchange->handle =
       WinHttpOpenRequest(exchange->connection, L"GET", path.empty() ? L"/" : path.c_str(), nullptr,
                          WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
                          parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0);
-  if (exchange->handle == nullptr) return Fail(exchange, WinHttpMessage(GetLastError()), listener);
+  if (exchange->handle == nullptr) return Fail(exchange, WinHttpFailure(GetLastError()), listener);
   ++open_handles_;
   // WinHTTP keeps the cookies a server sets and sends them back; nothing
   // of one answer may reach another request.
@@ -308,7 +311,7 @@ void WinHttpTransport::Start(RequestId request, std::string address, HopListener
                            0);
   if (!WinHttpSendRequest(exchange->handle, WINHTTP_NO_ADDITIONAL_HEADERS, 0,
                           WINHTTP_NO_REQUEST_DATA, 0, 0, context)) {
-    Fail(exchange, WinHttpMessage(GetLastError()), listener);
+    Fail(exchange, WinHttpFailure(GetLastError()), listener);
   }
 }
 
@@ -321,8 +324,8 @@ void CALLBACK WinHttpTransport::OnCallback(HINTERNET handle, DWORD_PTR context, 
     // The handshake is done and nothing is sent yet: the last moment to
     // refuse a server whose certificate the given roots do not vouch for.
     if (exchange->roots != nullptr) {
-      exchange->refusal = exchange->roots->Refusal(handle, exchange->host);
-      if (!exchange->refusal.empty()) exchange->Close();
+      exchange->refusal = exchange->roots->Check(handle, exchange->host);
+      if (!exchange->refusal.ok()) exchange->Close();
     }
   }
   DWORD value = 0;
@@ -341,7 +344,7 @@ void WinHttpTransport::Handle(const Event& event, HopListener* listener) {
     --open_handles_;
     // Closed on a WinHTTP thread, for a refused certificate, with no
     // other news of it.
-    if (!exchange->ended && !exchange->refusal.empty()) Fail(exchange, "", listener);
+    if (!exchange->ended && !exchange->refusal.ok()) Fail(exchange, exchange->refusal, listener);
     return;
   }
   if (exchange->ended) return;  // news of a closed exchange
@@ -358,7 +361,7 @@ void WinHttpTransport::Handle(const Event& event, HopListener* listener) {
       break;
     case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
       if (!WinHttpReceiveResponse(exchange->handle, nullptr)) {
-        Fail(exchange, WinHttpMessage(GetLastError()), listener);
+        Fail(exchange, WinHttpFailure(GetLastError()), listener);
       }
       break;
     case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
@@ -380,13 +383,13 @@ void WinHttpTransport::Handle(const Event& event, HopListener* listener) {
       }
       break;
     case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
-      if (exchange->headers_complete && exchange->refusal.empty()) {
+      if (exchange->headers_complete && exchange->refusal.ok()) {
         HopEnd end;
-        end.failure = WinHttpMessage(event.value);
+        end.failure = WinHttpFailure(event.value);
         end.body = std::move(exchange->body);
         Report(exchange, std::move(end), listener);
       } else {
-        Fail(exchange, WinHttpMessage(event.value), listener);
+        Fail(exchange, WinHttpFailure(event.value), listener);
       }
       break;
     default:
@@ -476,18 +479,19 @@ long long WinHttpTransport::AnnouncedLength(HINTERNET handle) {
 
 // Some WinHTTPs (Wine's) end a body at a closed connection as if it were
 // whole; libcurl's words for it, so that both systems say the same.
-std::string WinHttpTransport::ShortBodyFailure(const Exchange& exchange) {
+Error WinHttpTransport::ShortBodyFailure(const Exchange& exchange) {
   const long long received = static_cast<long long>(exchange.body.size());
-  if (exchange.announced_length < 0 || received >= exchange.announced_length) return "";
-  return "transfer closed with " + std::to_string(exchange.announced_length - received) +
-         " bytes remaining to read";
+  if (exchange.announced_length < 0 || received >= exchange.announced_length) return Error();
+  return Error::Failure("transfer closed with " +
+                        std::to_string(exchange.announced_length - received) +
+                        " bytes remaining to read");
 }
 
 void WinHttpTransport::Read(Exchange* exchange, HopListener* listener) {
   exchange->buffer.resize(kReadBytes);
   if (!WinHttpReadData(exchange->handle, exchange->buffer.data(), kReadBytes, nullptr)) {
     HopEnd end;
-    end.failure = WinHttpMessage(GetLastError());
+    end.failure = WinHttpFailure(GetLastError());
     end.body = std::move(exchange->body);
     Report(exchange, std::move(end), listener);
   }
@@ -511,9 +515,9 @@ void WinHttpTransport::Report(Exchange* exchange, HopEnd end, HopListener* liste
   listener->OnEnd(exchange->request, std::move(end));
 }
 
-void WinHttpTransport::Fail(Exchange* exchange, std::string reason, HopListener* listener) {
+void WinHttpTransport::Fail(Exchange* exchange, Error failure, HopListener* listener) {
   HopEnd end;
-  end.failure = exchange->refusal.empty() ? std::move(reason) : exchange->refusal;
+  end.failure = exchange->refusal.ok() ? std::move(failure) : exchange->refusal;
   Report(exchange, std::move(end), listener);
 }
 

@@ -34,22 +34,22 @@ TrustedRoots::~TrustedRoots() {
   if (store_ != nullptr) CertCloseStore(store_, 0);
 }
 
-std::string TrustedRoots::Refusal(HINTERNET request, const std::wstring& host) const {
+Error TrustedRoots::Check(HINTERNET request, const std::wstring& host) const {
   const CERT_CONTEXT* server = nullptr;
   DWORD size = sizeof server;
   if (!WinHttpQueryOption(request, WINHTTP_OPTION_SERVER_CERT_CONTEXT, &server, &size) ||
       server == nullptr) {
-    return "the server sent no certificate";
+    return Error::Failure("the server sent no certificate");
   }
   CERT_CHAIN_PARA parameters = {};
   parameters.cbSize = sizeof parameters;
   const CERT_CHAIN_CONTEXT* chain = nullptr;
-  std::string refusal;
+  Error refusal;
   if (!CertGetCertificateChain(nullptr, server, nullptr, store_, &parameters, 0, nullptr, &chain)) {
-    refusal = platform::SystemMessage(GetLastError());
+    refusal = Error::Failure(platform::SystemMessage(GetLastError()));
   } else if (!EndsInOurRoot(chain) ||
              (chain->TrustStatus.dwErrorStatus & ~CERT_TRUST_IS_UNTRUSTED_ROOT) != 0) {
-    refusal = platform::SystemMessage(static_cast<DWORD>(CERT_E_UNTRUSTEDROOT));
+    refusal = Error::Failure(platform::SystemMessage(static_cast<DWORD>(CERT_E_UNTRUSTEDROOT)));
   } else {
     SSL_EXTRA_CERT_CHAIN_POLICY_PARA ssl = {};
     ssl.cbSize = sizeof ssl;
@@ -62,9 +62,9 @@ std::string TrustedRoots::Refusal(HINTERNET request, const std::wstring& host) c
     CERT_CHAIN_POLICY_STATUS status = {};
     status.cbSize = sizeof status;
     if (!CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain, &policy, &status)) {
-      refusal = platform::SystemMessage(GetLastError());
+      refusal = Error::Failure(platform::SystemMessage(GetLastError()));
     } else if (status.dwError != 0) {
-      refusal = platform::SystemMessage(status.dwError);
+      refusal = Error::Failure(platform::SystemMessage(status.dwError));
     }
   }
   if (chain != nullptr) CertFreeCertificateChain(chain);

@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "base/error.h"
+
 namespace vy::https {
 
 // The trusted roots that SSL_CERT_FILE and SSL_CERT_DIR name, in place of
@@ -24,11 +26,11 @@ class TrustedRoots {
   // Whether the roots replace the system's.
   bool given() const { return store_ != nullptr; }
 
-  // Why the server's certificate, as `request` got it, is not trusted for
-  // `host`; "" when it is. The chain is built with the roots at hand, must
+  // Fails with why the server's certificate, as `request` got it, is not
+  // trusted for `host`. The chain is built with the roots at hand, must
   // end in one of them and have no fault but that root's absence from the
   // system's store, and must name the host. Thread-safe.
-  std::string Refusal(HINTERNET request, const std::wstring& host) const;
+  Error Check(HINTERNET request, const std::wstring& host) const;
 
  private:
   void AddFile(const std::string& path);
