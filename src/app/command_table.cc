@@ -135,7 +135,7 @@ cli::Application BuildApplication(const commands::Context* context, store::Profi
       .usage = "are you rich or broke today?",
       .action =
           [context, profile](const cli::Context&) {
-            prices::ServicePriceSource prices(context->data_files, context->write_line);
+            prices::ServicePriceSource prices(context->write_line);
             return commands::Report(*context, profile, &prices);
           },
       .commands = {get_command, set_command, buy_command, sell_command, reset_command},

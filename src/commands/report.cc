@@ -49,8 +49,21 @@ Error Report(const Context& context, store::Profile* profile, prices::PriceSourc
   if (store::Wallet early; early.PeekFromJsonFile(context.data_files).ok()) {
     prices->PrefetchRates(CurrenciesOf(early));
   }
+  // The rate is asked for with the token and base currency that the
+  // profile file holds now, so that a change made since start-up counts.
+  // The file's own failure would only repeat its path.
+  store::Profile on_disk;
+  if (Error error = on_disk.PeekFromJsonFile(context.data_files); !error.ok()) {
+    return Error::Failure(error.IsCorruption()
+                              ? "error unmarshalling profile.json so cannot get API token"
+                              : "error reading profile.json so cannot get API token");
+  }
   double exchange_rate = 0;
-  if (Error error = prices->GetFiatExchangeRate(&exchange_rate); !error.ok()) return error;
+  if (Error error =
+          prices->GetFiatExchangeRate(on_disk.Token, on_disk.BaseCurrency, &exchange_rate);
+      !error.ok()) {
+    return error;
+  }
   store::Wallet wallet;
   if (Error error = wallet.GetFromJsonFile(context.data_files); !error.ok()) return error;
 

@@ -14,8 +14,9 @@ namespace vy::commands {
 
 // The default action. Without a token, prints the welcome text and touches
 // nothing else. Otherwise greets the user by the local hour and gets the
-// fiat rate from `prices`, while the prices of the holdings in the wallet
-// file, if it can be read, are already on their way. Once the rate has
+// fiat rate from `prices`, with the token and base currency of the profile
+// file as it is then, while the prices of the holdings in the wallet file,
+// if it can be read, are already on their way. Once the rate has
 // come, loads the wallet file afresh (creating it when missing), prices
 // every holding in it and prints each holding's line as its price arrives
 // (prices that came before the rate count from then), then the total and

@@ -212,6 +212,42 @@ TEST(ReportTest, AFailureReturnsItsErrorKeepsWhatWasPrintedAndSavesNothing) {
   }
 }
 
+TEST(ReportTest, AsksForTheRateWithWhatTheProfileFileHoldsWhenTheRateIsAsked) {
+  const std::string header = BannerLine() + kGreeting;
+  const struct {
+    const char* name;
+    const char* profile_text;  // nullptr: no profile file
+    std::vector<std::string> asked_with;
+    std::string error;
+  } cases[] = {
+      {"a change made since start-up",
+       R"({"token":"n3w","baseCurrency":"EUR"})",
+       {"n3w", "EUR"},
+       ""},
+      {"no profile file", nullptr, {}, "error reading profile.json so cannot get API token"},
+      {"a profile that is not JSON",
+       R"({"token":"t",)",
+       {},
+       "error unmarshalling profile.json so cannot get API token"},
+      {"a member of the wrong kind",
+       R"({"token":"t","name":7})",
+       {},
+       "error unmarshalling profile.json so cannot get API token"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    ReportScenario scenario;
+    fs::remove(scenario.home().ProfilePath());
+    if (test.profile_text != nullptr) WriteFile(scenario.home().ProfilePath(), test.profile_text);
+    const Error error = scenario.Run();
+    EXPECT_EQ(error.text(), test.error);
+    EXPECT_EQ(scenario.prices.asked_with, test.asked_with);
+    if (!test.error.empty()) {
+      EXPECT_EQ(scenario.Output(), header);
+    }
+  }
+}
+
 TEST(ReportTest, AsksForThePricesOfTheWalletAsItStandsWhileTheRateIsAwaited) {
   const struct {
     const char* name;

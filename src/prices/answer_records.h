@@ -1,6 +1,7 @@
 #ifndef VY_PRICES_ANSWER_RECORDS_H_
 #define VY_PRICES_ANSWER_RECORDS_H_
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -8,7 +9,6 @@
 #include "base/timestamp.h"
 #include "json/record.h"
 #include "prices/price_source.h"
-#include "store/fiat_currency.h"
 
 namespace vy::prices {
 
@@ -26,13 +26,30 @@ struct ExchangeRateValue {
   double Value = 0;  // "value": units of the base currency per US dollar
 };
 
-// Decodes an exchange-rate answer through the record for `base_currency`,
-// whose "data" holds the member named by its code, and sets `*value` to
-// that member's `Value` as decoding left it; the record starts from
-// `*value`, so a caller can tell a missing rate by a starting value no
-// JSON number gives. Returns the JSON reader's error.
-Error ReadExchangeRate(std::string_view body, const store::FiatCurrency& base_currency,
-                       double* value);
+// The exchange-rate answer's record for a base currency: its "data" holds
+// the rate under the member named by `code`, and `name` names it in the
+// JSON reader's errors.
+struct ExchangeRateRecord {
+  std::string_view code;
+  std::string_view name;
+};
+
+// The base currencies the exchange-rate service is asked about, in the
+// order in which a refusal of any other names them.
+inline constexpr std::array<ExchangeRateRecord, 3> kExchangeRateRecords = {{
+    {"GBP", "ExchangeRateGBP"},
+    {"EUR", "ExchangeRateEUR"},
+    {"USD", "ExchangeRateUSD"},
+}};
+
+// The record for `code`, compared byte for byte; nullptr when there is none.
+const ExchangeRateRecord* FindExchangeRateRecord(std::string_view code);
+
+// Decodes an exchange-rate answer through `record` and sets `*value` to
+// the rate's `Value` as decoding left it; the record starts from `*value`,
+// so a caller can tell a missing rate by a starting value no JSON number
+// gives. Returns the JSON reader's error.
+Error ReadExchangeRate(std::string_view body, const ExchangeRateRecord& record, double* value);
 
 // `Rate` as the ticker service writes it: "currency" and "ask".
 json::Record RateFields(Rate* rate);

@@ -31,8 +31,10 @@ class PriceSource {
   // GetRates asks for it is held there, unseen until then.
   virtual void PrefetchRates(const std::vector<std::string>& currencies) = 0;
 
-  // Units of the base currency in the profile file that one US dollar buys.
-  virtual Error GetFiatExchangeRate(double* rate) = 0;
+  // Units of `base_currency` that one US dollar buys, asked for with the
+  // exchange-rate service's access `token`.
+  virtual Error GetFiatExchangeRate(const std::string& token, const std::string& base_currency,
+                                    double* rate) = 0;
 
   // Looks up every code at once. `rate_arrived` runs on the calling thread,
   // once per code, in the order the answers arrive. The first lookup that

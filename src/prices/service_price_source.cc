@@ -2,16 +2,17 @@
 
 #include <cmath>
 #include <limits>
+#include <string_view>
 #include <utility>
+#include <vector>
 
+#include "base/choice_list.h"
 #include "base/quote.h"
 #include "base/upper_case.h"
 #include "https/address_text.h"
 #include "json/reader.h"
 #include "prices/answer_records.h"
 #include "prices/services.h"
-#include "store/fiat_currency.h"
-#include "store/profile.h"
 
 namespace vy::prices {
 namespace {
@@ -42,9 +43,8 @@ Error ReadTickerAnswer(const Error& failure, const https::Answer& answer, Rate* 
 
 }  // namespace
 
-ServicePriceSource::ServicePriceSource(store::DataFiles data_files,
-                                       std::function<void(std::string_view)> write_output)
-    : data_files_(std::move(data_files)), write_output_(std::move(write_output)) {}
+ServicePriceSource::ServicePriceSource(std::function<void(std::string_view)> write_output)
+    : write_output_(std::move(write_output)) {}
 
 void ServicePriceSource::PrefetchRates(const std::vector<std::string>& currencies) {
   for (const std::string& currency : currencies) {
@@ -53,26 +53,20 @@ void ServicePriceSource::PrefetchRates(const std::vector<std::string>& currencie
   for (const std::string& currency : currencies) AskForRate(currency);
 }
 
-Error ServicePriceSource::GetFiatExchangeRate(double* rate) {
+Error ServicePriceSource::GetFiatExchangeRate(const std::string& token,
+                                              const std::string& base_currency, double* rate) {
   *rate = 0;
-  // The file, not the profile loaded at start-up, so that a change made to
-  // it since is seen. The underlying reasons would only repeat the path.
-  store::Profile profile;
-  if (Error error = profile.PeekFromJsonFile(data_files_); !error.ok()) {
-    return Error::Failure(error.IsCorruption()
-                              ? "error unmarshalling profile.json so cannot get API token"
-                              : "error reading profile.json so cannot get API token");
+  if (token.empty()) return Error::Failure("please set your currency api token");
+  const ExchangeRateRecord* record = FindExchangeRateRecord(base_currency);
+  if (record == nullptr) {
+    std::vector<std::string_view> codes;
+    for (const ExchangeRateRecord& known : kExchangeRateRecords) codes.push_back(known.code);
+    return Error::Failure("base currency must be " + ChoiceList(codes) + ", not " + base_currency);
   }
-  if (profile.Token.empty()) return Error::Failure("please set your currency api token");
-  const store::FiatCurrency* base = store::FindBaseCurrency(profile.BaseCurrency);
-  if (base == nullptr) {
-    return Error::Failure("base currency must be " + store::ListedBaseCurrenciesDefaultFirst() +
-                          ", not " + profile.BaseCurrency);
-  }
-  const std::string code(base->code);
+  const std::string code(record->code);
 
-  const std::string address = FiatApiBaseUrl() + "/v3/latest?base_currency=USD&apikey=" +
-                              https::PercentEncode(profile.Token) +
+  const std::string address = FiatApiBaseUrl() +
+                              "/v3/latest?base_currency=USD&apikey=" + https::PercentEncode(token) +
                               "&currencies=" + https::PercentEncode(code);
   Error failure;
   https::Answer answer;
@@ -91,7 +85,7 @@ Error ServicePriceSource::GetFiatExchangeRate(double* rate) {
   if (answer.status_code != 200) return StatusFailure(answer.status_code);
   if (!answer.body_error.ok()) return answer.body_error;
   double value = kNotAnswered;
-  if (Error error = ReadExchangeRate(answer.body, *base, &value); !error.ok()) return error;
+  if (Error error = ReadExchangeRate(answer.body, *record, &value); !error.ok()) return error;
   if (std::isnan(value)) {
     return Error::Failure("the exchange-rate answer holds no rate for " + code);
   }

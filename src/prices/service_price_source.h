@@ -10,7 +10,6 @@
 #include "base/error.h"
 #include "https/client.h"
 #include "prices/price_source.h"
-#include "store/data_files.h"
 
 namespace vy::prices {
 
@@ -18,25 +17,26 @@ namespace vy::prices {
 // asked over one https::Client, so that the rate lookup and all ticker
 // lookups of a report run at once on one event loop and share connections.
 //
-// The fiat rate is looked up with the token and base currency of the
-// profile file of its data files as it is on disk now. A lookup never turns an unusable
-// answer into a price or rate of 0: an answer that cannot be read or
-// decoded, or that lacks the number asked for, fails the lookup.
+// A lookup never turns an unusable answer into a price or rate of 0: an
+// answer that cannot be read or decoded, or that lacks the number asked
+// for, fails the lookup.
 //
 // Not thread-safe: one thread makes the calls and receives the callbacks.
 class ServicePriceSource : public PriceSource {
  public:
   // `write_output` takes the lines the fiat lookup shows the user (a failed
   // request is written there as well as returned); each ends in a line feed.
-  ServicePriceSource(store::DataFiles data_files,
-                     std::function<void(std::string_view)> write_output);
+  explicit ServicePriceSource(std::function<void(std::string_view)> write_output);
 
   // Queues the lookups on the client that the rate lookup runs, so that
   // both services' connections are set up together. Prefetches nothing
   // when a code is shorter than three bytes, which GetRates refuses.
   void PrefetchRates(const std::vector<std::string>& currencies) override;
 
-  Error GetFiatExchangeRate(double* rate) override;
+  // Refuses an empty token, and a base currency the service is not asked
+  // about, before anything is sent.
+  Error GetFiatExchangeRate(const std::string& token, const std::string& base_currency,
+                            double* rate) override;
 
   // A code shorter than three bytes fails the call before anything is sent.
   Error GetRates(const std::vector<std::string>& currencies,
@@ -55,7 +55,6 @@ class ServicePriceSource : public PriceSource {
   void TickerDone(TickerResult result);
 
   https::Client client_;
-  store::DataFiles data_files_;
   std::function<void(std::string_view)> write_output_;
   // Codes whose lookup is queued or under way.
   std::set<std::string> asked_;

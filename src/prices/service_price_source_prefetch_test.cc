@@ -8,10 +8,7 @@
 #include <vector>
 
 #include "prices/service_price_source.h"
-#include "tests/support/files.h"
-#include "tests/support/home_data_files.h"
 #include "tests/support/price_services_double.h"
-#include "tests/support/temporary_home.h"
 
 namespace vy::prices {
 namespace {
@@ -25,19 +22,15 @@ std::string TickerPath(const std::string& code) { return "/api/ticker/" + code +
 
 class PrefetchTest : public testing::Test {
  protected:
-  PrefetchTest() {
-    home_.MakeDataDirectory();
-    WriteFile(home_.ProfilePath(), R"({"token":"t0ken","baseCurrency":"GBP"})");
-  }
-
   // Prefetches `early`, gets the rate, then asks GetRates for `wanted`
   // when the rate came. Returns GetRates' error, or the rate's.
   Error Run(const std::vector<std::string>& early, const std::vector<std::string>& wanted) {
-    ServicePriceSource source(DataFilesIn(home_),
-                              [this](std::string_view line) { output_ += line; });
+    ServicePriceSource source([this](std::string_view line) { output_ += line; });
     source.PrefetchRates(early);
     double rate = 0;
-    if (Error error = source.GetFiatExchangeRate(&rate); !error.ok()) return error;
+    if (Error error = source.GetFiatExchangeRate("t0ken", "GBP", &rate); !error.ok()) {
+      return error;
+    }
     EXPECT_EQ(rate, 0.8);
     rate_came_ = services_.FirstTime("answering", kFiatPath);
     return source.GetRates(
@@ -52,7 +45,6 @@ class PrefetchTest : public testing::Test {
   }
 
   PriceServicesDouble& services_ = SharedDouble();
-  TemporaryHome home_;
   std::vector<std::string> arrived_;
   std::string output_;
   double rate_came_ = -1;

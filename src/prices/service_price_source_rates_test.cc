@@ -7,9 +7,7 @@
 #include <vector>
 
 #include "prices/service_price_source.h"
-#include "tests/support/home_data_files.h"
 #include "tests/support/price_services_double.h"
-#include "tests/support/temporary_home.h"
 
 namespace vy::prices {
 namespace {
@@ -24,15 +22,13 @@ struct Arrival {
 class TickerRatesTest : public testing::Test {
  protected:
   Error Lookup(const std::vector<std::string>& currencies) {
-    ServicePriceSource source(DataFilesIn(home_),
-                              [this](std::string_view line) { output_ += line; });
+    ServicePriceSource source([this](std::string_view line) { output_ += line; });
     return source.GetRates(currencies, [this](const std::string& currency, const Rate& rate) {
       arrivals_.push_back({currency, rate});
     });
   }
 
   PriceServicesDouble& services_ = SharedDouble();
-  TemporaryHome home_;  // the ticker lookups read no file
   std::vector<Arrival> arrivals_;
   std::string output_;
 };

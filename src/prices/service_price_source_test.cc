@@ -6,10 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/files.h"
-#include "tests/support/home_data_files.h"
 #include "tests/support/price_services_double.h"
-#include "tests/support/temporary_home.h"
 
 namespace vy::prices {
 namespace {
@@ -21,20 +18,13 @@ constexpr char kGbpAnswer[] = R"({"meta":{"last_updated_at":"2024-03-05T14:03:07
 
 class FiatExchangeRateTest : public testing::Test {
  protected:
-  void WriteProfile(const std::string& text) {
-    home_.MakeDataDirectory();
-    WriteFile(home_.ProfilePath(), text);
-  }
-
-  Error Lookup(double* rate) {
-    ServicePriceSource source(DataFilesIn(home_),
-                              [this](std::string_view line) { output_ += line; });
+  Error Lookup(const std::string& token, const std::string& base_currency, double* rate) {
+    ServicePriceSource source([this](std::string_view line) { output_ += line; });
     *rate = -1;
-    return source.GetFiatExchangeRate(rate);
+    return source.GetFiatExchangeRate(token, base_currency, rate);
   }
 
   PriceServicesDouble& services_ = SharedDouble();
-  TemporaryHome home_;
   std::string output_;
 };
 
@@ -51,10 +41,9 @@ TEST_F(FiatExchangeRateTest, ReturnsTheRateQuotedForTheBaseCurrency) {
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.base + " " + row.body);
-    WriteProfile(R"({"name":"Ada","token":"abc123","baseCurrency":")" + row.base + "\"}");
     services_.SetRoutes({{"/v3/latest", Route::Answer(row.body)}});
     double rate;
-    Error error = Lookup(&rate);
+    Error error = Lookup("abc123", row.base, &rate);
     EXPECT_TRUE(error.ok()) << error.text();
     EXPECT_EQ(rate, row.rate);
     EXPECT_EQ(services_.Requests(),
@@ -64,26 +53,23 @@ TEST_F(FiatExchangeRateTest, ReturnsTheRateQuotedForTheBaseCurrency) {
   }
 }
 
-TEST_F(FiatExchangeRateTest, RefusesAProfileItCannotUseWithoutSendingAnything) {
+TEST_F(FiatExchangeRateTest, RefusesATokenOrCurrencyItCannotAskWithWithoutSendingAnything) {
   const struct {
-    const char* profile;  // null: no profile file
+    const char* token;
+    const char* base_currency;
     std::string error;
   } cases[] = {
-      {nullptr, "error reading profile.json so cannot get API token"},
-      {R"({"token":"t",)", "error unmarshalling profile.json so cannot get API token"},
-      {R"({"token":"t","name":7})", "error unmarshalling profile.json so cannot get API token"},
-      {R"({"token":"","baseCurrency":"JPY"})", "please set your currency api token"},
-      {R"({"baseCurrency":"GBP"})", "please set your currency api token"},
-      {R"({"token":"t","baseCurrency":"usd"})", "base currency must be GBP, EUR or USD, not usd"},
-      {R"({"token":"t","baseCurrency":"JPY"})", "base currency must be GBP, EUR or USD, not JPY"},
+      {"", "JPY", "please set your currency api token"},
+      {"", "GBP", "please set your currency api token"},
+      {"t", "usd", "base currency must be GBP, EUR or USD, not usd"},
+      {"t", "JPY", "base currency must be GBP, EUR or USD, not JPY"},
+      {"t", "", "base currency must be GBP, EUR or USD, not "},
   };
   services_.SetRoutes({{"/v3/latest", Route::Answer(kGbpAnswer)}});
   for (const auto& row : cases) {
     SCOPED_TRACE(row.error);
-    std::filesystem::remove_all(home_.DataDirectory());
-    if (row.profile != nullptr) WriteProfile(row.profile);
     double rate;
-    Error error = Lookup(&rate);
+    Error error = Lookup(row.token, row.base_currency, &rate);
     EXPECT_EQ(error.text(), row.error);
     EXPECT_EQ(rate, 0);
   }
@@ -114,12 +100,11 @@ TEST_F(FiatExchangeRateTest, FailsOnAnAnswerThatHoldsNoUsableRate) {
        "the exchange-rate answer holds no rate for GBP"},
       {Route::Answer("null"), "the exchange-rate answer holds no rate for GBP"},
   };
-  WriteProfile(R"({"token":"abc","baseCurrency":"GBP"})");
   for (const auto& row : cases) {
     SCOPED_TRACE(row.route.body);
     services_.SetRoutes({{"/v3/latest", row.route}});
     double rate;
-    Error error = Lookup(&rate);
+    Error error = Lookup("abc", "GBP", &rate);
     EXPECT_EQ(error.text(), row.error);
     EXPECT_EQ(rate, 0);
     EXPECT_EQ(services_.Requests().size(), 1u);
@@ -127,7 +112,7 @@ TEST_F(FiatExchangeRateTest, FailsOnAnAnswerThatHoldsNoUsableRate) {
   // A body that broke off is no rate, though what came reads as one.
   services_.SetRoutes({{"/v3/latest", Route::Answer(kGbpAnswer).CutShort()}});
   double rate;
-  const std::string broken = Lookup(&rate).text();
+  const std::string broken = Lookup("abc", "GBP", &rate).text();
   EXPECT_TRUE(IsBrokenBody(broken)) << broken;
   EXPECT_EQ(rate, 0);
   EXPECT_EQ(output_, "");
@@ -136,19 +121,19 @@ TEST_F(FiatExchangeRateTest, FailsOnAnAnswerThatHoldsNoUsableRate) {
 TEST_F(FiatExchangeRateTest, SendsTheTokenEncodedAndShowsItOnlyAsXxxxx) {
   // \u0001 would otherwise make the address unusable, "&" and "=" would add
   // query keys, "+" would read as a space.
-  WriteProfile(R"({"token":"to&k+en=1/ \u0001#","baseCurrency":"GBP"})");
+  const std::string token = "to&k+en=1/ \x01#";
   const std::string sent =
       "/v3/latest?base_currency=USD&apikey=to%26k%2Ben%3D1%2F%20%01%23&currencies=GBP";
   services_.SetRoutes({{"/v3/latest", Route::Answer(kGbpAnswer)}});
   double rate;
-  Error error = Lookup(&rate);
+  Error error = Lookup(token, "GBP", &rate);
   EXPECT_TRUE(error.ok()) << error.text();
   EXPECT_EQ(rate, 0.79);
   EXPECT_EQ(services_.Requests(), std::vector<std::string>{sent});
 
   // A failed request is shown, and returned, with the token masked.
   services_.SetRoutes({{"/v3/latest", Route::Answer(kGbpAnswer).AfterRedirects(10)}});
-  error = Lookup(&rate);
+  error = Lookup(token, "GBP", &rate);
   const std::string expected = "Get \"" + services_.BaseUrl() +
                                "/hop/10/v3/latest?base_currency=USD&apikey=xxxxx&currencies=GBP"
                                "\": stopped after 10 redirects";
@@ -159,10 +144,9 @@ TEST_F(FiatExchangeRateTest, SendsTheTokenEncodedAndShowsItOnlyAsXxxxx) {
 }
 
 TEST_F(FiatExchangeRateTest, FollowsNineRedirectsInARow) {
-  WriteProfile(R"({"token":"abc","baseCurrency":"GBP"})");
   services_.SetRoutes({{"/v3/latest", Route::Answer(kGbpAnswer).AfterRedirects(9)}});
   double rate;
-  Error error = Lookup(&rate);
+  Error error = Lookup("abc", "GBP", &rate);
   EXPECT_TRUE(error.ok()) << error.text();
   EXPECT_EQ(rate, 0.79);
   EXPECT_EQ(services_.Requests().size(), 10u);
@@ -171,12 +155,11 @@ TEST_F(FiatExchangeRateTest, FollowsNineRedirectsInARow) {
 }
 
 TEST_F(FiatExchangeRateTest, PrintsAndReturnsTheFailureToReachTheService) {
-  WriteProfile(R"({"token":"secret","baseCurrency":"EUR"})");
   const int port = ClosedPort();
   const std::string base_url = "https://127.0.0.1:" + std::to_string(port);
   ScopedEnvironment base("VY_FIAT_API_BASE_URL", base_url.c_str());
   double rate;
-  Error error = Lookup(&rate);
+  Error error = Lookup("secret", "EUR", &rate);
   EXPECT_TRUE(IsFailedRequest(
       error.text(), base_url + "/v3/latest?base_currency=USD&apikey=xxxxx&currencies=EUR"))
       << error.text();

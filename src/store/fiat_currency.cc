@@ -1,22 +1,10 @@
 #include "store/fiat_currency.h"
 
-#include <algorithm>
 #include <vector>
 
+#include "base/choice_list.h"
+
 namespace vy::store {
-namespace {
-
-// "A, B or C".
-std::string Listed(const std::vector<std::string_view>& codes) {
-  std::string listed;
-  for (std::size_t i = 0; i < codes.size(); ++i) {
-    if (i > 0) listed += i + 1 < codes.size() ? ", " : " or ";
-    listed += codes[i];
-  }
-  return listed;
-}
-
-}  // namespace
 
 const FiatCurrency* FindBaseCurrency(std::string_view code) {
   for (const FiatCurrency& currency : kBaseCurrencies) {
@@ -28,17 +16,7 @@ const FiatCurrency* FindBaseCurrency(std::string_view code) {
 std::string ListedBaseCurrencies() {
   std::vector<std::string_view> codes;
   for (const FiatCurrency& currency : kBaseCurrencies) codes.push_back(currency.code);
-  return Listed(codes);
-}
-
-std::string ListedBaseCurrenciesDefaultFirst() {
-  std::vector<std::string_view> others;
-  for (const FiatCurrency& currency : kBaseCurrencies) {
-    if (currency.code != kDefaultBaseCurrency.code) others.push_back(currency.code);
-  }
-  std::sort(others.begin(), others.end());
-  others.insert(others.begin(), kDefaultBaseCurrency.code);
-  return Listed(others);
+  return ChoiceList(codes);
 }
 
 }  // namespace vy::store

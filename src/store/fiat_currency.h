@@ -7,21 +7,18 @@
 
 namespace vy::store {
 
-// A fiat currency in which the holdings can be valued. The exchange-rate
-// answer for it is read into the record named `exchange_rate_record`, and
-// holds the rate under "data" in the member named by `code`.
+// A fiat currency in which the holdings can be valued.
 struct FiatCurrency {
-  std::string_view code;                  // as a profile's base currency holds it
-  std::string_view sign;                  // printed before an amount
-  std::string_view exchange_rate_record;  // names the answer in the JSON reader's errors
+  std::string_view code;  // as a profile's base currency holds it
+  std::string_view sign;  // printed before an amount
 };
 
 // Every base currency, in the order in which the setter's refusal names
 // them and the shell completions offer them.
 inline constexpr std::array<FiatCurrency, 3> kBaseCurrencies = {{
-    {"GBP", "£", "ExchangeRateGBP"},
-    {"USD", "$", "ExchangeRateUSD"},
-    {"EUR", "€", "ExchangeRateEUR"},
+    {"GBP", "£"},
+    {"USD", "$"},
+    {"EUR", "€"},
 }};
 
 // A new profile's base currency, and the one whose sign stands for a code
@@ -35,9 +32,6 @@ const FiatCurrency* FindBaseCurrency(std::string_view code);
 // Every base currency's code, for a refusal: "GBP, USD or EUR", in the
 // table's order.
 std::string ListedBaseCurrencies();
-// The same with the default first and the others in byte order, "GBP, EUR
-// or USD", as the exchange-rate lookup has always named them.
-std::string ListedBaseCurrenciesDefaultFirst();
 
 }  // namespace vy::store
 

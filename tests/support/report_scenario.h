@@ -38,9 +38,11 @@ class FakePriceSource : public prices::PriceSource {
     prefetched = currencies;
   }
 
-  Error GetFiatExchangeRate(double* rate) override {
+  Error GetFiatExchangeRate(const std::string& token, const std::string& base_currency,
+                            double* rate) override {
     calls.push_back("rate");
     ++fiat_calls;
+    asked_with = {token, base_currency};
     if (while_rate_awaited) while_rate_awaited();
     if (!exchange_rate_error.ok()) return exchange_rate_error;
     *rate = exchange_rate;
@@ -68,6 +70,7 @@ class FakePriceSource : public prices::PriceSource {
   std::function<void()> while_rate_awaited;  // what other runs do while the rate is awaited
   std::function<void()> while_waiting;       // what other runs do while the prices are awaited
   int fiat_calls = 0;
+  std::vector<std::string> asked_with;  // the rate's token and base currency
   std::vector<std::string> prefetched;
   std::vector<std::string> asked;
   std::vector<std::string> calls;  // "prefetch", "rate", "rates", in order
