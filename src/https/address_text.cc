@@ -1,5 +1,6 @@
 #include "https/address_text.h"
 
+#include "base/ascii_case.h"
 #include "base/quote.h"
 
 namespace vy::https {
@@ -19,13 +20,7 @@ std::string ServerOf(std::string_view address) {
 }
 
 bool IsHttpsAddress(std::string_view address) {
-  constexpr std::string_view kScheme = "https://";
-  if (address.size() < kScheme.size()) return false;
-  for (size_t i = 0; i < kScheme.size(); ++i) {
-    const char c = address[i];
-    if ((c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) != kScheme[i]) return false;
-  }
-  return true;
+  return StartsWithIgnoringAsciiCase(address, "https://");
 }
 
 std::string PercentEncode(std::string_view text) {

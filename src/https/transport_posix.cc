@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/ascii_case.h"
 #include "https/address_text.h"
 #include "https/curl_library.h"
 #include "https/system_authorities_posix.h"
@@ -43,14 +44,6 @@ constexpr int kKeepaliveIntervalSeconds = 10;
 constexpr int kKeepaliveProbes = 3;
 
 using Clock = std::chrono::steady_clock;
-
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  return std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    return lower(a) == lower(b);
-  });
-}
 
 // Turns on TCP keepalive for a new connection. A system that refuses an
 // option still carries the request; only a dead peer is noticed later.
@@ -154,10 +147,10 @@ struct Transfer {
     auto* transfer = static_cast<Transfer*>(user);
     const std::string_view line(data, size * count);
     constexpr std::string_view kLocation = "location:";
-    if (StartsWithIgnoringCase(line, "HTTP/")) {
+    if (StartsWithIgnoringAsciiCase(line, "HTTP/")) {
       transfer->headers_complete = false;
       transfer->location.clear();
-    } else if (StartsWithIgnoringCase(line, kLocation)) {
+    } else if (StartsWithIgnoringAsciiCase(line, kLocation)) {
       std::string_view value = line.substr(kLocation.size());
       value.remove_prefix(std::min(value.find_first_not_of(" \t"), value.size()));
       value = value.substr(0, value.find_last_not_of(" \t\r\n") + 1);

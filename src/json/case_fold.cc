@@ -1,5 +1,6 @@
 #include "json/case_fold.h"
 
+#include "base/ascii_case.h"
 #include "base/code_point_runs.h"
 #include "base/utf8.h"
 
@@ -86,7 +87,7 @@ static_assert(IsSearchableRunTable(kFoldRuns));
 
 char32_t SimpleFold(char32_t code_point) {
   if (code_point < 0x80) {
-    return code_point >= 'A' && code_point <= 'Z' ? code_point + ('a' - 'A') : code_point;
+    return static_cast<unsigned char>(ToLowerAscii(static_cast<char>(code_point)));
   }
   return MapByRuns(kFoldRuns, code_point);
 }

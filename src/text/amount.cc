@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "base/ascii_case.h"
 #include "base/nearest_double.h"
 #include "base/quote.h"
 
@@ -14,17 +15,6 @@ bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool IsHexDigit(char c) {
   return IsDecimalDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-// ASCII only: "İnf" or "ınf" must not pass for a word.
-bool EqualsIgnoringCase(std::string_view text, std::string_view lower_word) {
-  if (text.size() != lower_word.size()) return false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != lower_word[i]) return false;
-  }
-  return true;
 }
 
 // Walks the text once, checking the grammar and building a copy without underscores that
@@ -104,7 +94,7 @@ bool ScanDigitForm(std::string_view text, std::string* clean) {
 
 // The words for the values that have no digits; false for any other text.
 bool ReadWord(std::string_view text, double* value) {
-  if (EqualsIgnoringCase(text, "nan")) {
+  if (EqualsIgnoringAsciiCase(text, "nan")) {
     *value = std::numeric_limits<double>::quiet_NaN();
     return true;
   }
@@ -113,7 +103,7 @@ bool ReadWord(std::string_view text, double* value) {
     negative = text[0] == '-';
     text.remove_prefix(1);
   }
-  if (EqualsIgnoringCase(text, "inf") || EqualsIgnoringCase(text, "infinity")) {
+  if (EqualsIgnoringAsciiCase(text, "inf") || EqualsIgnoringAsciiCase(text, "infinity")) {
     *value = negative ? -std::numeric_limits<double>::infinity()
                       : std::numeric_limits<double>::infinity();
     return true;
