@@ -55,7 +55,7 @@ using Clock = std::chrono::steady_clock;
 // A failure with WinHTTP's own message for one of its error codes, as the
 // system words it.
 Error WinHttpFailure(DWORD code) {
-  return Error::Failure(platform::SystemMessage(code, L"winhttp.dll"));
+  return Error::Failure(platform::LibraryMessage(L"winhttp.dll", code));
 }
 
 std::string ReadEnvironment(const std::string& name) {

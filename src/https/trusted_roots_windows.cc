@@ -5,7 +5,7 @@
 
 #include "platform/environment_windows.h"
 #include "platform/file_system.h"
-#include "platform/system_message_windows.h"
+#include "platform/system_message.h"
 #include "platform/wide_text_windows.h"
 
 namespace vy::https {

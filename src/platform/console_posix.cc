@@ -1,9 +1,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "platform/console_stream.h"
+#include "platform/system_message.h"
 
 namespace vy::platform::console_stream {
 
@@ -18,9 +18,7 @@ WriteResult Write(Stream stream, std::string_view text) {
     // has ended the process already, as it ends any tool in a pipeline.
     if (failure == EPIPE) return {WriteResult::Outcome::kReaderGone, ""};
     if (failure != 0) {
-      std::string reason = std::strerror(failure);
-      if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z') reason[0] += 'a' - 'A';
-      return {WriteResult::Outcome::kFailed, reason};
+      return {WriteResult::Outcome::kFailed, SystemMessage(static_cast<unsigned long>(failure))};
     }
     text.remove_prefix(static_cast<size_t>(written));
   }

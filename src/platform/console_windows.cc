@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/console_stream.h"
-#include "platform/system_message_windows.h"
+#include "platform/system_message.h"
 #include "platform/wide_text_windows.h"
 
 namespace vy::platform::console_stream {

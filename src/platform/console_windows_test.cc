@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/system_message_windows.h"
+#include "platform/system_message.h"
 #include "tests/support/system_api_windows.h"
 
 namespace vy::platform {

@@ -7,11 +7,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <ctime>
 #include <memory>
 #include <utility>
 
+#include "platform/system_message.h"
 #include "platform/temporary_name.h"
 
 namespace vy::platform {
@@ -19,9 +19,8 @@ namespace {
 
 // "open /home/ada/vy/profile.json: no such file or directory".
 Error FileSystemError(std::string_view operation, const std::string& path, int error_number) {
-  std::string reason = std::strerror(error_number);
-  if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z') reason[0] += 'a' - 'A';
-  std::string text = std::string(operation) + " " + path + ": " + reason;
+  std::string text = std::string(operation) + " " + path + ": " +
+                     SystemMessage(static_cast<unsigned long>(error_number));
   if (error_number == ENOENT) return Error::NotFound(std::move(text));
   return Error::Failure(std::move(text));
 }

@@ -7,7 +7,7 @@
 #include <memory>
 #include <utility>
 
-#include "platform/system_message_windows.h"
+#include "platform/system_message.h"
 #include "platform/temporary_name.h"
 #include "platform/wide_text_windows.h"
 

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "platform/file_system.h"
-#include "platform/system_message_windows.h"
+#include "platform/system_message.h"
 #include "platform/wide_text_windows.h"
 
 namespace vy::platform {

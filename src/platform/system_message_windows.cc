@@ -4,12 +4,17 @@
 
 #include <cstdio>
 #include <string_view>
+#include <utility>
 
+#include "base/ascii_case.h"
+#include "platform/system_message.h"
 #include "platform/wide_text_windows.h"
 
 namespace vy::platform {
+namespace {
 
-std::string SystemMessage(unsigned long error_code, const wchar_t* module) {
+// The message of the system, or of `module` when given.
+std::string MessageFrom(const wchar_t* module, unsigned long error_code) {
   wchar_t* buffer = nullptr;
   const HMODULE library = module != nullptr ? GetModuleHandleW(module) : nullptr;
   const DWORD length = FormatMessageW(
@@ -30,8 +35,15 @@ std::string SystemMessage(unsigned long error_code, const wchar_t* module) {
                   error_code);
     return code;
   }
-  if (message[0] >= 'A' && message[0] <= 'Z') message[0] = static_cast<char>(message[0] + 32);
-  return message;
+  return WithLowerCaseStart(std::move(message));
+}
+
+}  // namespace
+
+std::string SystemMessage(unsigned long error_code) { return MessageFrom(nullptr, error_code); }
+
+std::string LibraryMessage(const wchar_t* module, unsigned long error_code) {
+  return MessageFrom(module, error_code);
 }
 
 }  // namespace vy::platform

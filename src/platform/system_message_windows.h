@@ -5,10 +5,9 @@
 
 namespace vy::platform {
 
-// The system's own message for an error code, in lower case at the start
-// and without the full stop and line break that end it; with `module`, the
-// message that library (say "winhttp.dll") has for its own codes.
-std::string SystemMessage(unsigned long error_code, const wchar_t* module = nullptr);
+// The message that a system library (say "winhttp.dll") has for one of its
+// own error codes, in the form of SystemMessage (system_message.h).
+std::string LibraryMessage(const wchar_t* module, unsigned long error_code);
 
 }  // namespace vy::platform
 

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/system_message.h"
 #include "platform/system_message_windows.h"
 #include "tests/support/environment.h"
 
@@ -70,7 +71,7 @@ inline std::string UnknownAuthorityReason() {
 // a failure of the secure channel.
 inline bool IsStalledHandshakeReason(const std::string& reason) {
   return reason == "no connection set up within 30 seconds" ||
-         reason == platform::SystemMessage(ERROR_WINHTTP_SECURE_CHANNEL_ERROR, L"winhttp.dll");
+         reason == platform::LibraryMessage(L"winhttp.dll", ERROR_WINHTTP_SECURE_CHANNEL_ERROR);
 }
 
 }  // namespace vy::test_support

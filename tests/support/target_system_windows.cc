@@ -2,7 +2,7 @@
 // own words, which differ between Windows and Wine and between languages.
 #include "tests/support/target_system.h"
 
-#include "platform/system_message_windows.h"
+#include "platform/system_message.h"
 #include "tests/support/system_api_windows.h"
 
 namespace vy::test_support {
