@@ -27,8 +27,7 @@ std::string JoinNames(std::string_view name, const std::vector<std::string>& ali
   std::string text;
   const auto append = [&](std::string_view one) {
     if (!text.empty()) text += ", ";
-    if (as_options) text += CharacterCount(one) == 1 ? "-" : "--";
-    text += one;
+    text += as_options ? DashedOptionName(one) : std::string(one);
   };
   append(name);
   for (const std::string& alias : aliases) append(alias);
@@ -72,6 +71,10 @@ std::string AlignedListing(const std::vector<ListedEntry>& entries) {
     listing += '\n';
   }
   return listing;
+}
+
+std::string DashedOptionName(std::string_view name) {
+  return (CharacterCount(name) == 1 ? "-" : "--") + std::string(name);
 }
 
 std::string CommandNamesText(std::string_view name, const std::vector<std::string>& aliases) {

@@ -44,8 +44,11 @@ std::string AlignedListing(const std::vector<ListedEntry>& entries);
 
 // A command's names: "buy, b".
 std::string CommandNamesText(std::string_view name, const std::vector<std::string>& aliases);
-// An option's names, each with one dash when one character long and two
-// otherwise: "--help, -h".
+// An option's name as it is typed: with one dash when it is one character
+// long, and two otherwise ("-h", "--help"). Characters, not bytes, of UTF-8
+// text count.
+std::string DashedOptionName(std::string_view name);
+// An option's names, each dashed as above: "--help, -h".
 std::string OptionNamesText(std::string_view name, const std::vector<std::string>& aliases);
 // The usage text followed by " (default: <value>)" when the default is
 // shown, without leading or trailing spaces: "(default: false)".

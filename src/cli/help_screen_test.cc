@@ -33,6 +33,13 @@ TEST(NamesTextTest, JoinsNameAndAliases) {
   EXPECT_EQ(OptionNamesText("profile-only", {}), "--profile-only");
 }
 
+TEST(NamesTextTest, GivesOneDashToAnOptionOfOneCharacterHoweverManyBytesItTakes) {
+  EXPECT_EQ(DashedOptionName("h"), "-h");
+  EXPECT_EQ(DashedOptionName("\xC3\xA9"), "-\xC3\xA9");
+  EXPECT_EQ(DashedOptionName("\xC3\xA9t\xC3\xA9"), "--\xC3\xA9t\xC3\xA9");
+  EXPECT_EQ(DashedOptionName("all"), "--all");
+}
+
 TEST(OptionDescriptionTest, AppendsTheDefaultAndTrimsSpaces) {
   EXPECT_EQ(OptionDescription("", "false"), "(default: false)");
   EXPECT_EQ(OptionDescription("show help", std::nullopt), "show help");

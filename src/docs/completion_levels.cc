@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cli/help_screen.h"
 #include "cli/level.h"
 #include "docs/command_listing.h"
 
@@ -78,7 +79,7 @@ class Walk {
       std::vector<std::string> all = {names[i].name};
       all.insert(all.end(), names[i].aliases.begin(), names[i].aliases.end());
       for (const std::string& name : all) {
-        level->options.push_back({(name.size() == 1 ? "-" : "--") + name, description});
+        level->options.push_back({cli::DashedOptionName(name), description});
       }
       if (names[i].name == cli::kHelpOptionName) level->help_option_names = all;
     }
