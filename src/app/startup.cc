@@ -24,12 +24,16 @@ void EndOnFailure(const Error& error) {
 }  // namespace
 
 int Main(const std::vector<std::string>& arguments) {
+  const Timestamp start_time = platform::Now();
   std::string home;
   EndOnFailure(platform::GetHomeDirectory(&home));
-  const commands::Context context{store::DataFiles(platform::SystemFileSystem(), home)};
-  profile.FileUrl = context.data_files.ProfilePath();
+  commands::Context context{store::DataFiles(platform::SystemFileSystem(), home)};
+  context.start_time = start_time;
+  std::string profile_path;
+  EndOnFailure(context.data_files.GetFileUrl("profile", &profile_path));
+  profile.FileUrl = profile_path;
   EndOnFailure(profile.GetFromJsonFile(context.data_files));
-  if (profile.FileUrl != context.data_files.ProfilePath()) {
+  if (profile.FileUrl != profile_path) {
     // A failed repair is retried on the next start; this run goes on.
     (void)profile.RestoreFileUrl(context.data_files);
   }

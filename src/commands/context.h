@@ -19,6 +19,9 @@ struct Context {
   store::DataFiles data_files;
   // The current time in the local zone.
   std::function<Timestamp()> clock = platform::Now;
+  // What the clock read when the run started: the time of the profile that
+  // `reset` writes.
+  Timestamp start_time = {};
   // Hands one whole line (or, for the report's banner and greeting, one
   // printed text) to the console in a single write.
   std::function<void(std::string_view text)> write_line = platform::WriteStandardOutput;

@@ -44,7 +44,8 @@ Error SetName(const Context& context, store::Profile* profile,
 Error Reset(const Context& context, const store::Profile& profile, bool profile_only,
             bool wallet_only) {
   if (profile_only || !wallet_only) {
-    if (Error error = profile.Reset(context.data_files, store::DefaultProfile); !error.ok()) {
+    if (Error error = profile.Reset(context.data_files, store::DefaultProfile(context.start_time));
+        !error.ok()) {
       return error;
     }
     if (profile_only) return Error();

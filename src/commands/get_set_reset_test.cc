@@ -23,6 +23,9 @@ using namespace test_support;
 // What the wallet file holds: its text, or nothing at all.
 constexpr const char* kNoFile = nullptr;
 
+// When the runs of these tests started.
+constexpr char kStartTime[] = "2024-03-05T18:40:00.5+01:00";
+
 // A home with Ada's profile saved (token "t0ken", GBP) and the lines the
 // commands write there.
 class ProfileScenario {
@@ -36,6 +39,7 @@ class ProfileScenario {
   // A context on the real file system, or on `file_system`.
   Context MakeContext(platform::FileSystem* file_system = platform::SystemFileSystem()) {
     Context context{DataFilesIn(home_, file_system)};
+    EXPECT_TRUE(ParseRfc3339(kStartTime, &context.start_time).ok());
     context.write_line = [this](std::string_view text) { lines.emplace_back(text); };
     return context;
   }
@@ -182,11 +186,11 @@ TEST(SetCommandTest, AFailedSaveIsTheErrorAndTheFileKeepsItsBytes) {
 }
 
 // The profile file as `reset` writes it: the defaults, no path, and the
-// time the program started.
+// time the run started.
 std::string DefaultProfileText() {
   return "{\"name\":\"Chief\",\"token\":\"\",\"baseCurrency\":\"GBP\",\"fileUrl\":\"\","
          "\"lastCheckedTime\":\"" +
-         FormatRfc3339(store::DefaultProfile.LastCheckedTime) + "\",\"lastCheckedAmount\":0}";
+         std::string(kStartTime) + "\",\"lastCheckedAmount\":0}";
 }
 
 TEST(ResetCommandTest, WritesTheDefaultsTheOptionsChoose) {

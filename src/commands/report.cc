@@ -97,7 +97,7 @@ Error Report(const Context& context, store::Profile* profile, prices::PriceSourc
   }
   // The report has done its job by now; a profile that cannot be saved
   // only means the next report compares with an older total.
-  (void)profile->SaveLastChecked(context.data_files, context.clock(), total_worth);
+  (void)profile->SetLastCheckedAndSave(context.data_files, context.clock(), total_worth);
   return Error();
 }
 

@@ -21,8 +21,8 @@ namespace vy::commands {
 // every holding in it and prints each holding's line as its price arrives
 // (prices that came before the rate count from then), then the total and
 // the change since the last report, and records the new total and time in
-// the profile file (see Profile::SaveLastChecked; a failed save is not
-// reported). The first failure of the rate, the wallet or a price lookup is
+// the profile file (see Profile::SetLastCheckedAndSave; a failed save is
+// not reported). The first failure of the rate, the wallet or a price lookup is
 // returned unchanged; lines already printed stay and nothing is saved.
 // Runs on the main thread only.
 Error Report(const Context& context, store::Profile* profile, prices::PriceSource* prices);

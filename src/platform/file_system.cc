@@ -1,19 +1,19 @@
 #include "platform/file_system.h"
 
+#include <algorithm>
 #include <memory>
+#include <thread>
 #include <utility>
 
 namespace vy::platform {
 
-DirectoryLock::DirectoryLock(const std::string& directory, Error error, bool directory_missing)
-    : directory_(directory), error_(std::move(error)), directory_missing_(directory_missing) {}
-
-std::unique_ptr<DirectoryLock> FileSystem::LockDirectory(const std::string& directory) {
-  return std::make_unique<DirectoryLock>(directory);
-}
-
 Error ReplaceFile(FileSystem* file_system, const DirectoryLock& lock, const std::string& path,
                   std::string_view contents, unsigned new_file_mode) {
+  // Under another directory's lock, another run could be writing this file.
+  if (lock.directory() != DirectoryOf(path)) {
+    return Error::Failure("replace " + path + ": the lock held is on " + lock.directory() +
+                          ", not on the file's folder");
+  }
   std::unique_ptr<TemporaryFile> file;
   if (Error error = file_system->CreateTemporaryFile(lock, path, new_file_mode, &file);
       !error.ok()) {
@@ -34,6 +34,27 @@ std::string DirectoryOf(const std::string& path) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
+}
+
+Error WaitForLock(const std::string& directory, const std::function<Error(bool* taken)>& try_once) {
+  using Clock = std::chrono::steady_clock;
+  // A save holds the lock for milliseconds: the first rests are short, so
+  // that runs at the same moment follow each other closely.
+  constexpr std::chrono::milliseconds kFirstRest{1};
+  constexpr std::chrono::milliseconds kLongestRest{50};
+  const Clock::time_point deadline = Clock::now() + kLockPatience;
+  std::chrono::milliseconds rest = kFirstRest;
+  for (;;) {
+    bool taken = false;
+    if (Error error = try_once(&taken); !error.ok()) return error;
+    if (taken) return Error();
+    if (Clock::now() >= deadline) {
+      return Error::Failure("lock " + directory + ": another vy has been changing the files for " +
+                            std::to_string(kLockPatience.count()) + " seconds");
+    }
+    std::this_thread::sleep_for(rest);
+    rest = std::min(rest * 2, kLongestRest);
+  }
 }
 
 }  // namespace vy::platform

@@ -1,7 +1,8 @@
 #ifndef VY_PLATFORM_FILE_SYSTEM_H_
 #define VY_PLATFORM_FILE_SYSTEM_H_
 
-#include <cstdint>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,40 +12,29 @@
 
 namespace vy::platform {
 
-// Holds an exclusive advisory lock on a directory for as long as it lives,
-// so that runs which change a file in that directory take turns over the
-// whole load, change and write. On POSIX systems the directory itself is
-// locked, which adds no file to it; Windows locks files only, so there the
-// lock is a hidden file ".lock" in the directory. A directory that cannot
-// be opened or locked is not locked: `held()` is false and `error()` says
-// why ("lock <directory>: <reason>"), and ReplaceFile fails with that
-// error, or with the file's own when there is no such directory. Only one
-// lock per directory at a time in a process: a second one would wait for
-// the first for ever.
+// An exclusive advisory lock on a directory, held for as long as this
+// lives, so that runs which change a file in that directory take turns over
+// the whole load, change and write. FileSystem::LockDirectory takes it.
 class DirectoryLock {
  public:
-  // Takes the lock; FileSystem::LockDirectory is the way to call it.
-  explicit DirectoryLock(const std::string& directory);
-  // A lock that was not taken, for `error`; `directory_missing` as below.
-  DirectoryLock(const std::string& directory, Error error, bool directory_missing);
-  virtual ~DirectoryLock();
+  virtual ~DirectoryLock() = default;
   DirectoryLock(const DirectoryLock&) = delete;
   DirectoryLock& operator=(const DirectoryLock&) = delete;
 
   const std::string& directory() const { return directory_; }
-  bool held() const { return error_.ok(); }
-  // Why the lock is not held; success when it is.
-  const Error& error() const { return error_; }
-  // Whether the lock failed because there is no such directory, where no
-  // file can be written either.
-  bool directory_missing() const { return directory_missing_; }
+
+ protected:
+  explicit DirectoryLock(std::string directory) : directory_(std::move(directory)) {}
 
  private:
   std::string directory_;
-  std::intptr_t system_handle_ = -1;  // the directory's descriptor, or the lock file's HANDLE
-  Error error_;
-  bool directory_missing_ = false;
 };
+
+// How long LockDirectory waits for another holder of the lock to let go:
+// long enough for any save, which takes milliseconds, and short enough
+// that a run stopped while it holds the lock (Ctrl-Z) stalls no other for
+// long.
+inline constexpr std::chrono::seconds kLockPatience{10};
 
 // A new file beside the file that it is to replace, open for writing. Its
 // errors name the file it replaces, as the user knows it. Dropped before
@@ -52,6 +42,9 @@ class DirectoryLock {
 class TemporaryFile {
  public:
   virtual ~TemporaryFile() = default;
+  // It owns what the system holds open for it.
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
 
   virtual Error Append(std::string_view contents) = 0;
   // Makes what was appended durable: once this returns, a power cut
@@ -99,9 +92,16 @@ class FileSystem {
   // operations that follow report it.
   virtual Error CreateDirectoryIfMissing(const std::string& path, unsigned mode, bool* created) = 0;
 
-  // Locks `directory`; see DirectoryLock. The system's own lock, unless a
-  // test's file system stands in another.
-  virtual std::unique_ptr<DirectoryLock> LockDirectory(const std::string& directory);
+  // Locks `directory` and hands the lock over in `*lock`, waiting at most
+  // kLockPatience while another holds it; then it fails with "lock
+  // <directory>: another vy has been changing the files for 10 seconds".
+  // On POSIX systems the directory itself is locked, which adds no file to
+  // it; Windows locks files only, so there the lock is a hidden file
+  // ".lock" in the directory. A directory that does not exist fails with
+  // Error::NotFound. Only one lock per directory at a time in a process:
+  // a second one waits for the first.
+  virtual Error LockDirectory(const std::string& directory,
+                              std::unique_ptr<DirectoryLock>* lock) = 0;
 
   // Starts the replacement of `path` (see ReplaceFile): checks the file it
   // replaces, removes what killed writers left, and creates the temporary
@@ -133,9 +133,11 @@ FileSystem* SystemFileSystem();
 // to is replaced and the link stays.
 //
 // Nothing is written, and the old file stays as it is:
-// - when `lock` is not held: its error is returned, or, where there is no
-//   such directory, "open <path>: " and the reason a file there cannot be
-//   opened, as before any lock;
+// - when `lock` is not on the directory of `path`, which every writer
+//   holds for the whole write: a temporary file found while it is held
+//   belongs to a writer that was killed, and before writing, the leftovers
+//   in the locked directory are removed, and those of the file itself
+//   beside a link's target elsewhere;
 // - when the file, or a link's target, is a directory or anything else
 //   but a regular file ("open <path>: not a regular file");
 // - when the user may not write to the file, though the directory would
@@ -144,18 +146,17 @@ FileSystem* SystemFileSystem();
 //   opening it for writing gives).
 // A failed sync of the directory after the rename fails the save too: the
 // new text is in place, but a power cut could still take it back.
-//
-// REQUIRES: `lock` is taken on the directory of `path`. Every writer holds
-// it for the whole write, so a temporary file found while it is held
-// belongs to a writer that was killed: before writing, the leftovers in
-// the locked directory are removed, and those of the file itself beside a
-// link's target elsewhere.
 Error ReplaceFile(FileSystem* file_system, const DirectoryLock& lock, const std::string& path,
                   std::string_view contents, unsigned new_file_mode);
 
 // The directory part of a path: everything before the last "/", which is
 // "/" for a file at the root and "." for a path without one.
 std::string DirectoryOf(const std::string& path);
+
+// For the systems' LockDirectory: calls `try_once` until it sets `*taken`,
+// resting a little longer after each try, or fails as LockDirectory says
+// once kLockPatience has passed; a failure of `try_once` ends the wait.
+Error WaitForLock(const std::string& directory, const std::function<Error(bool* taken)>& try_once);
 
 }  // namespace vy::platform
 

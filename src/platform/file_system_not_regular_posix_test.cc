@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "tests/support/directory_lock.h"
 #include "tests/support/files.h"
 #include "tests/support/temporary_home.h"
 
@@ -24,8 +25,7 @@ using namespace test_support;
 // ReplaceFile as every writer calls it, with its directory locked: the
 // text of its failure.
 std::string Replace(const std::string& path, const std::string& contents) {
-  const auto lock = SystemFileSystem()->LockDirectory(DirectoryOf(path));
-  return ReplaceFile(SystemFileSystem(), *lock, path, contents, 0644).text();
+  return ReplaceUnderLock(path, contents, 0644).text();
 }
 
 TEST(ReadWholeFileTest, RefusesAnythingButARegularFileAndReadsNothingFromIt) {

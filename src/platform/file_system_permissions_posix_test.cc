@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "tests/support/directory_lock.h"
 #include "tests/support/files.h"
 #include "tests/support/temporary_home.h"
 #include "tests/support/unprivileged_user_posix.h"
@@ -20,10 +21,7 @@ using namespace test_support;
 // ReplaceFile as every writer calls it, taking the lock itself, run as the
 // unprivileged user: the text of its failure.
 std::string ReplaceAsUnprivilegedUser(const std::string& path, const std::string& contents) {
-  return AsUnprivilegedUser([&] {
-    const auto lock = SystemFileSystem()->LockDirectory(DirectoryOf(path));
-    return ReplaceFile(SystemFileSystem(), *lock, path, contents, 0644).text();
-  });
+  return AsUnprivilegedUser([&] { return ReplaceUnderLock(path, contents, 0644).text(); });
 }
 
 TEST(ReplaceFileTest, WritesNothingWhenTheLockCannotBeTaken) {

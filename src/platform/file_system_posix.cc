@@ -113,10 +113,22 @@ class PosixTemporaryFile : public TemporaryFile {
   bool renamed_ = false;
 };
 
+// The directory's own descriptor, flock'ed; closing it lets the lock go.
+class PosixDirectoryLock : public DirectoryLock {
+ public:
+  PosixDirectoryLock(std::string directory, int descriptor)
+      : DirectoryLock(std::move(directory)), descriptor_(descriptor) {}
+  ~PosixDirectoryLock() override { close(descriptor_); }
+
+ private:
+  int descriptor_;
+};
+
 class PosixFileSystem : public FileSystem {
  public:
   Error ReadWholeFile(const std::string& path, std::string* contents) override;
   Error CreateDirectoryIfMissing(const std::string& path, unsigned mode, bool* created) override;
+  Error LockDirectory(const std::string& directory, std::unique_ptr<DirectoryLock>* lock) override;
   Error CreateTemporaryFile(const DirectoryLock& lock, const std::string& path,
                             unsigned new_file_mode, std::unique_ptr<TemporaryFile>* file) override;
   Error RenameOver(TemporaryFile* file) override;
@@ -124,25 +136,6 @@ class PosixFileSystem : public FileSystem {
 };
 
 }  // namespace
-
-DirectoryLock::DirectoryLock(const std::string& directory) : directory_(directory) {
-  const int descriptor = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (descriptor < 0) {
-    directory_missing_ = errno == ENOENT;
-    error_ = FileSystemError("lock", directory, errno);
-    return;
-  }
-  system_handle_ = descriptor;
-  int result;
-  while ((result = flock(descriptor, LOCK_EX)) != 0 && errno == EINTR) {
-  }
-  if (result != 0) error_ = FileSystemError("lock", directory, errno);
-}
-
-DirectoryLock::~DirectoryLock() {
-  // Closing the descriptor releases the lock.
-  if (system_handle_ >= 0) close(static_cast<int>(system_handle_));
-}
 
 FileSystem* SystemFileSystem() {
   static PosixFileSystem* const file_system = new PosixFileSystem;
@@ -186,14 +179,29 @@ Error PosixFileSystem::ReadWholeFile(const std::string& path, std::string* conte
   return Error();
 }
 
+Error PosixFileSystem::LockDirectory(const std::string& directory,
+                                     std::unique_ptr<DirectoryLock>* lock) {
+  const int descriptor = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return FileSystemError("lock", directory, errno);
+  Error error = WaitForLock(directory, [&](bool* taken) {
+    int result;
+    while ((result = flock(descriptor, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    *taken = result == 0;
+    if (result != 0 && errno != EWOULDBLOCK) return FileSystemError("lock", directory, errno);
+    return Error();
+  });
+  if (!error.ok()) {
+    close(descriptor);
+    return error;
+  }
+  *lock = std::make_unique<PosixDirectoryLock>(directory, descriptor);
+  return Error();
+}
+
 Error PosixFileSystem::CreateTemporaryFile(const DirectoryLock& lock, const std::string& path,
                                            unsigned new_file_mode,
                                            std::unique_ptr<TemporaryFile>* file) {
-  // Without the lock, another run may be changing the file this moment.
-  // Where there is no folder, there is no file to write either, and the
-  // failure names the file, as the write would.
-  if (lock.directory_missing()) return FileSystemError("open", path, ENOENT);
-  if (!lock.held()) return lock.error();
   std::string target;
   if (Error error = ResolveLinks(path, &target); !error.ok()) return error;
 

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "tests/support/directory_lock.h"
 #include "tests/support/file_modes_posix.h"
 #include "tests/support/files.h"
 #include "tests/support/temporary_home.h"
@@ -20,8 +21,7 @@ using namespace test_support;
 
 // ReplaceFile as every writer calls it: with its directory locked.
 Error Replace(const std::string& path, const std::string& contents, mode_t mode) {
-  const auto lock = SystemFileSystem()->LockDirectory(DirectoryOf(path));
-  return ReplaceFile(SystemFileSystem(), *lock, path, contents, mode);
+  return ReplaceUnderLock(path, contents, mode);
 }
 
 // Runs ReplaceFile in a child process whose files may not grow past
@@ -173,7 +173,7 @@ TEST(ReplaceFileTest, LeavesTheTemporaryFileOfAWriterThatHoldsTheLock) {
   pid_t writer = fork();
   if (writer == 0) {
     // A writer caught between writing its temporary file and renaming it.
-    const auto lock = SystemFileSystem()->LockDirectory(home.path());
+    const auto lock = HoldLock(home.path());
     WriteFile(temporary, "{\"ETH\":2}");
     (void)!write(ready[1], "x", 1);
     usleep(300 * 1000);

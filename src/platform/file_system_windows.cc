@@ -207,10 +207,22 @@ class WindowsTemporaryFile : public TemporaryFile {
   bool renamed_ = false;
 };
 
+// The lock file's handle, locked whole; closing it lets the lock go.
+class WindowsDirectoryLock : public DirectoryLock {
+ public:
+  WindowsDirectoryLock(std::string directory, HANDLE file)
+      : DirectoryLock(std::move(directory)), file_(file) {}
+  ~WindowsDirectoryLock() override { CloseHandle(file_); }
+
+ private:
+  HANDLE file_;
+};
+
 class WindowsFileSystem : public FileSystem {
  public:
   Error ReadWholeFile(const std::string& path, std::string* contents) override;
   Error CreateDirectoryIfMissing(const std::string& path, unsigned mode, bool* created) override;
+  Error LockDirectory(const std::string& directory, std::unique_ptr<DirectoryLock>* lock) override;
   Error CreateTemporaryFile(const DirectoryLock& lock, const std::string& path,
                             unsigned new_file_mode, std::unique_ptr<TemporaryFile>* file) override;
   Error RenameOver(TemporaryFile* file) override {
@@ -230,28 +242,26 @@ FileSystem* SystemFileSystem() {
   return file_system;
 }
 
-DirectoryLock::DirectoryLock(const std::string& directory) : directory_(directory) {
+Error WindowsFileSystem::LockDirectory(const std::string& directory,
+                                       std::unique_ptr<DirectoryLock>* lock) {
   const HANDLE file = CreateFileW(LockFileIn(directory).c_str(), GENERIC_READ | GENERIC_WRITE,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    const DWORD code = GetLastError();
-    directory_missing_ = code == ERROR_PATH_NOT_FOUND;
-    error_ = FileSystemError("lock", directory, code);
-    return;
-  }
-  OVERLAPPED whole = {};
-  if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
-    error_ = FileSystemError("lock", directory, GetLastError());
+  if (file == INVALID_HANDLE_VALUE) return FileSystemError("lock", directory, GetLastError());
+  Error error = WaitForLock(directory, [&](bool* taken) {
+    OVERLAPPED whole = {};
+    *taken = LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
+                        MAXDWORD, &whole);
+    const DWORD code = *taken ? ERROR_SUCCESS : GetLastError();
+    if (!*taken && code != ERROR_LOCK_VIOLATION) return FileSystemError("lock", directory, code);
+    return Error();
+  });
+  if (!error.ok()) {
     CloseHandle(file);
-    return;
+    return error;
   }
-  system_handle_ = reinterpret_cast<std::intptr_t>(file);
-}
-
-DirectoryLock::~DirectoryLock() {
-  // Closing the handle releases the lock.
-  if (system_handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(system_handle_));
+  *lock = std::make_unique<WindowsDirectoryLock>(directory, file);
+  return Error();
 }
 
 Error WindowsFileSystem::ReadWholeFile(const std::string& path, std::string* contents) {
@@ -288,11 +298,6 @@ Error WindowsFileSystem::ReadWholeFile(const std::string& path, std::string* con
 Error WindowsFileSystem::CreateTemporaryFile(const DirectoryLock& lock, const std::string& path,
                                              unsigned /*new_file_mode*/,
                                              std::unique_ptr<TemporaryFile>* file) {
-  // Without the lock, another run may be changing the file this moment.
-  // Where there is no folder, there is no file to write either, and the
-  // failure names the file, as the write would.
-  if (lock.directory_missing()) return FileSystemError("open", path, ERROR_PATH_NOT_FOUND);
-  if (!lock.held()) return lock.error();
   Target target;
   if (Error error = FindTarget(path, &target); !error.ok()) return error;
   RemoveLeftoverTemporaryFiles(Widen(lock.directory()), "");

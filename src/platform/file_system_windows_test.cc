@@ -14,11 +14,14 @@
 #include "platform/file_system.h"
 #include "platform/system_message.h"
 #include "platform/wide_text_windows.h"
+#include "tests/support/directory_lock.h"
 
 namespace vy::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::HoldLock;
+using test_support::ReplaceUnderLock;
 
 // A fresh folder whose name holds letters beyond ASCII, removed afterwards;
 // its path is UTF-8 with "/" before the file names, as vy forms them.
@@ -57,9 +60,7 @@ class Folder {
 };
 
 Error Replace(const std::string& path, std::string_view contents) {
-  const auto lock = SystemFileSystem()->LockDirectory(DirectoryOf(path));
-  EXPECT_TRUE(lock->held());
-  return ReplaceFile(SystemFileSystem(), *lock, path, contents, 0600);
+  return ReplaceUnderLock(path, contents, 0600);
 }
 
 TEST(WindowsFilesTest, ReplacesWholeFilesByteForByte) {
@@ -127,12 +128,9 @@ TEST(WindowsFilesTest, ASaveWaitsForAReaderThatHasTheFileOpen) {
 TEST(WindowsFilesTest, OneLockAtATimePerDirectory) {
   Folder folder;
   std::atomic<bool> second_held{false};
-  auto first = SystemFileSystem()->LockDirectory(folder.Utf8());
-  ASSERT_TRUE(first->held());
-  std::thread second([&] {
-    const auto lock = SystemFileSystem()->LockDirectory(folder.Utf8());
-    second_held = lock->held();
-  });
+  auto first = HoldLock(folder.Utf8());
+  ASSERT_NE(first, nullptr);
+  std::thread second([&] { second_held = HoldLock(folder.Utf8()) != nullptr; });
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_FALSE(second_held) << "the second lock did not wait for the first";
   first.reset();
@@ -161,8 +159,7 @@ TEST(WindowsFilesTest, WritesNothingWhenTheLockCannotBeTaken) {
   DeleteFileW(Widen(folder.File(".lock")).c_str());
   // A folder where the lock's file should be.
   ASSERT_TRUE(CreateDirectoryW(Widen(folder.File(".lock")).c_str(), nullptr));
-  const auto lock = SystemFileSystem()->LockDirectory(folder.Utf8());
-  EXPECT_EQ(ReplaceFile(SystemFileSystem(), *lock, path, "{}", 0600).text(),
+  EXPECT_EQ(Replace(path, "{}").text(),
             "lock " + folder.Utf8() + ": " + SystemMessage(ERROR_ACCESS_DENIED));
   EXPECT_EQ(Folder::Read(path), "{\"BTC\":1}");
   EXPECT_EQ(folder.Entries(), (std::vector<std::string>{".lock", "wallet.json"}));

@@ -6,13 +6,10 @@ DataFiles::DataFiles(platform::FileSystem* file_system, const std::string& home)
     : file_system_(file_system), home_(home), directory_(home + "/vy") {}
 
 Error DataFiles::GetFileUrl(std::string_view file, std::string* path) const {
-  if (file == "profile") {
-    *path = ProfilePath();
-  } else if (file == "wallet") {
-    *path = WalletPath();
-  } else {
+  if (file != "profile" && file != "wallet") {
     return Error::Failure("file " + std::string(file) + " not found");
   }
+  *path = directory_ + "/" + std::string(file) + ".json";
   return Error();
 }
 

@@ -30,8 +30,6 @@ class DataFiles {
   // byte for byte): "<home>/vy/profile.json" or "<home>/vy/wallet.json";
   // any other kind fails with "file <kind> not found". Touches no file.
   Error GetFileUrl(std::string_view file, std::string* path) const;
-  std::string ProfilePath() const { return directory_ + "/profile.json"; }
-  std::string WalletPath() const { return directory_ + "/wallet.json"; }
 
  private:
   platform::FileSystem* file_system_;

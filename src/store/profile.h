@@ -24,10 +24,9 @@ struct Profile {
 
   // Loads the file at `FileUrl` over this record: members present replace
   // fields, the rest stay. When the file does not exist, creates the data
-  // directory of `files` if needed and writes the first-run text first,
-  // under the data-directory lock; a lock that cannot be taken fails the
-  // load with its error. A file that exists but cannot be read, or that is
-  // not a regular file, is returned as an error and never written.
+  // directory of `files` if needed and writes the first-run text first
+  // (DataFile::ReadOrCreate). A file that exists but cannot be read, or
+  // that is not a regular file, is returned as an error and never written.
   Error GetFromJsonFile(const DataFiles& files);
   // Loads the profile file of `files` over this record and only reads it: a
   // missing file is an error here and is not created. A text that cannot be
@@ -35,16 +34,11 @@ struct Profile {
   Error PeekFromJsonFile(const DataFiles& files);
 
   // Every change below is made to this record first, where it stays even
-  // when the save fails. The save then takes the data-directory lock,
-  // reads the profile file as it stands on disk now, changes the same
-  // fields there and writes it back, so that whatever another run saved
-  // since this record was loaded (a `set name`, a report's total) is kept.
-  // A file that cannot be read or decoded at that moment is returned as an
-  // error and not written over; a lock that cannot be taken, or a file the
-  // user may not write, fails the save and nothing is written
-  // (ReplaceFile).
-
-  // Each takes the file system from `files`.
+  // when the save fails. The save then changes the same fields in the file
+  // as it stands on disk now (DataFile::ChangeAndSave), so that whatever
+  // another run saved since this record was loaded is kept. A file that
+  // cannot be read or decoded at that moment is returned as an error and
+  // not written over.
 
   // Sets `FileUrl` to the profile path of `files` and saves it there.
   Error RestoreFileUrl(const DataFiles& files);
@@ -54,13 +48,11 @@ struct Profile {
   Error SetNameAndSave(const DataFiles& files, const std::string& name);
   // kBaseCurrencies, any case.
   Error SetCurrencyAndSave(const DataFiles& files, const std::string& currency);
-  // The time is now, in the local zone.
-  Error SetLastCheckedAndSave(const DataFiles& files, double amount);
-  // Records a valuation taken at `time`.
-  Error SaveLastChecked(const DataFiles& files, const Timestamp& time, double amount);
+  // Records a valuation of `amount` taken at `time`.
+  Error SetLastCheckedAndSave(const DataFiles& files, const Timestamp& time, double amount);
 
-  // Replaces the whole file at this record's `FileUrl` with `replacement`,
-  // under the data-directory lock; this record stays as it is.
+  // Replaces the whole file at this record's `FileUrl` with `replacement`;
+  // this record stays as it is.
   Error Reset(const DataFiles& files, const Profile& replacement) const;
 
   // "Name: ...\nToken: ...\nBase Currency: ..." with the token masked, no
@@ -81,8 +73,8 @@ struct Profile {
 };
 
 // What `reset` writes: "Chief", no token, GBP, no path, the time the
-// program started, 0.
-extern const Profile DefaultProfile;
+// program started (`start_time`), 0.
+Profile DefaultProfile(const Timestamp& start_time);
 
 }  // namespace vy::store
 

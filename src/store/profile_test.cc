@@ -111,7 +111,7 @@ TEST(ProfileSaveTest, ANumberThatCannotBeWrittenLeavesTheFileAsItWas) {
   TemporaryHome home;
   Profile profile = LoadedProfile(home);
   const std::string before = ReadFile(home.ProfilePath());
-  EXPECT_EQ(profile.SetLastCheckedAndSave(DataFilesIn(home), std::nan("")).text(),
+  EXPECT_EQ(profile.SetLastCheckedAndSave(DataFilesIn(home), platform::Now(), std::nan("")).text(),
             "json: unsupported value: NaN");
   EXPECT_TRUE(std::isnan(profile.LastCheckedAmount));
   EXPECT_EQ(ReadFile(home.ProfilePath()), before);
@@ -125,7 +125,7 @@ TEST(ProfileSaveTest, AFailedWriteIsReportedByEverySetterAndKeepsTheChangeInMemo
   EXPECT_FALSE(profile.SetNameAndSave(DataFilesIn(home), "Ada").ok());
   EXPECT_FALSE(profile.SetTokenAndSave(DataFilesIn(home), "token").ok());
   EXPECT_FALSE(profile.SetCurrencyAndSave(DataFilesIn(home), "eur").ok());
-  EXPECT_FALSE(profile.SetLastCheckedAndSave(DataFilesIn(home), 2).ok());
+  EXPECT_FALSE(profile.SetLastCheckedAndSave(DataFilesIn(home), platform::Now(), 2).ok());
   EXPECT_EQ(profile.Name, "Ada");
   EXPECT_EQ(profile.Token, "token");
   EXPECT_EQ(profile.BaseCurrency, "EUR");
@@ -170,19 +170,21 @@ TEST(ProfileSetterTest, NameMustNotBeEmptyButTokenMay) {
   EXPECT_EQ(LoadedProfile(home).Token, "");
 }
 
-TEST(ProfileSetterTest, SetLastCheckedStoresNowInTheLocalZone) {
+TEST(ProfileSetterTest, SetLastCheckedStoresTheTimeGivenInItsZone) {
   TemporaryHome home;
   Profile profile = LoadedProfile(home);
-  const Timestamp before = platform::Now();
-  ASSERT_TRUE(profile.SetLastCheckedAndSave(DataFilesIn(home), 1520.75).ok());
-  EXPECT_GE(profile.LastCheckedTime.unix_seconds, before.unix_seconds);
-  EXPECT_EQ(profile.LastCheckedTime.offset_seconds, before.offset_seconds);
+  Timestamp checked;
+  ASSERT_TRUE(ParseRfc3339("2024-03-05T18:42:07.1234567-08:00", &checked).ok());
+  ASSERT_TRUE(profile.SetLastCheckedAndSave(DataFilesIn(home), checked, 1520.75).ok());
+  EXPECT_EQ(profile.LastCheckedTime, checked);
+  EXPECT_NE(ReadFile(home.ProfilePath()).find("\"2024-03-05T18:42:07.1234567-08:00\""),
+            std::string::npos);
   Profile reloaded = LoadedProfile(home);
   EXPECT_EQ(reloaded.LastCheckedTime, profile.LastCheckedTime);
   EXPECT_EQ(reloaded.LastCheckedAmount, 1520.75);
 }
 
-TEST(ProfileSetterTest, SaveLastCheckedKeepsWhatAnotherRunSavedMeanwhile) {
+TEST(ProfileSetterTest, SetLastCheckedKeepsWhatAnotherRunSavedMeanwhile) {
   TemporaryHome home;
   Profile profile = LoadedProfile(home);
   Profile other_run = LoadedProfile(home);
@@ -191,7 +193,7 @@ TEST(ProfileSetterTest, SaveLastCheckedKeepsWhatAnotherRunSavedMeanwhile) {
   Timestamp checked;
   ASSERT_TRUE(ParseRfc3339("2024-03-05T14:03:07+01:00", &checked).ok());
 
-  Error error = profile.SaveLastChecked(DataFilesIn(home), checked, 15200);
+  Error error = profile.SetLastCheckedAndSave(DataFilesIn(home), checked, 15200);
   ASSERT_TRUE(error.ok()) << error.text();
   const std::string expected =
       "{\"name\":\"Grace\",\"token\":\"\",\"baseCurrency\":\"EUR\",\"fileUrl\":\"" +
@@ -224,7 +226,7 @@ TEST(ProfileSetterTest, EverySetterKeepsWhatAReportSavedMeanwhile) {
     TemporaryHome home;
     Profile set_run = LoadedProfile(home);
     Profile report_run = LoadedProfile(home);
-    ASSERT_TRUE(report_run.SaveLastChecked(DataFilesIn(home), checked, 15200).ok());
+    ASSERT_TRUE(report_run.SetLastCheckedAndSave(DataFilesIn(home), checked, 15200).ok());
 
     Error error = setter.set(DataFilesIn(home), set_run);
     ASSERT_TRUE(error.ok()) << error.text();
@@ -237,7 +239,7 @@ TEST(ProfileSetterTest, EverySetterKeepsWhatAReportSavedMeanwhile) {
   }
 }
 
-TEST(ProfileSetterTest, SaveLastCheckedNeverWritesOverAFileItCannotReadBack) {
+TEST(ProfileSetterTest, SetLastCheckedNeverWritesOverAFileItCannotReadBack) {
   const struct {
     const char* name;
     const char* contents;  // nullptr: the file is gone
@@ -254,7 +256,7 @@ TEST(ProfileSetterTest, SaveLastCheckedNeverWritesOverAFileItCannotReadBack) {
     } else {
       WriteFile(home.ProfilePath(), test.contents);
     }
-    EXPECT_FALSE(profile.SaveLastChecked(DataFilesIn(home), platform::Now(), 15200).ok());
+    EXPECT_FALSE(profile.SetLastCheckedAndSave(DataFilesIn(home), platform::Now(), 15200).ok());
     if (test.contents == nullptr) {
       EXPECT_FALSE(fs::exists(home.ProfilePath()));
     } else {
@@ -267,15 +269,15 @@ TEST(ProfileResetTest, WritesTheDefaultsAndLeavesTheRecordAlone) {
   TemporaryHome home;
   Profile profile = LoadedProfile(home);
   ASSERT_TRUE(profile.SetNameAndSave(DataFilesIn(home), "Ada").ok());
-  ASSERT_TRUE(profile.Reset(DataFilesIn(home), DefaultProfile).ok());
+  Timestamp start_time;
+  ASSERT_TRUE(ParseRfc3339("2024-03-05T18:40:00.5+01:00", &start_time).ok());
+  ASSERT_TRUE(profile.Reset(DataFilesIn(home), DefaultProfile(start_time)).ok());
   EXPECT_EQ(profile.Name, "Ada");
   EXPECT_EQ(profile.FileUrl, home.ProfilePath());
-  const std::string expected =
-      "{\"name\":\"Chief\",\"token\":\"\",\"baseCurrency\":\"GBP\","
-      "\"fileUrl\":\"\",\"lastCheckedTime\":\"" +
-      FormatRfc3339(DefaultProfile.LastCheckedTime) + "\",\"lastCheckedAmount\":0}";
-  EXPECT_EQ(ReadFile(home.ProfilePath()), expected);
-  EXPECT_FALSE(DefaultProfile.LastCheckedTime.IsZero());
+  EXPECT_EQ(ReadFile(home.ProfilePath()),
+            "{\"name\":\"Chief\",\"token\":\"\",\"baseCurrency\":\"GBP\","
+            "\"fileUrl\":\"\",\"lastCheckedTime\":\"2024-03-05T18:40:00.5+01:00\","
+            "\"lastCheckedAmount\":0}");
 }
 
 TEST(ProfileRestoreFileUrlTest, StoresTheComputedPathAndSaves) {

@@ -1,91 +1,68 @@
 #include "store/wallet.h"
 
-#include <memory>
 #include <string>
-#include <string_view>
 
-#include "json/reader.h"
 #include "json/writer.h"
+#include "store/data_file.h"
 
 namespace vy::store {
 namespace {
 
-constexpr unsigned kWalletMode = 0644;
-
 // The wallet file's text for an empty wallet.
 constexpr char kEmptyWalletText[] = "{}";
 
-Error WriteWalletFile(const DataFiles& files, const platform::DirectoryLock& lock,
-                      std::string_view text) {
-  return platform::ReplaceFile(files.file_system(), lock, files.WalletPath(), text, kWalletMode);
-}
+// A load that cannot write the empty wallet goes on to read the file, which
+// names the wallet that is missing.
+constexpr DataFileKind kWalletFile = {
+    .new_file_mode = 0644,
+    .first_text = kEmptyWalletText,
+    .first_text_write = DataFileKind::FirstTextWrite::kMayFail,
+};
 
-Error Decode(const std::string& text, json::NumberMap* holdings) {
-  if (Error error = json::Read(text, holdings); !error.ok()) {
-    return Error::Corruption(error.text());
-  }
-  return Error();
-}
-
-// Loads the wallet file over `holdings`, creating it under `lock` when it
-// is missing.
-Error LoadUnderLock(const DataFiles& files, const platform::DirectoryLock& lock,
-                    json::NumberMap* holdings) {
-  platform::FileSystem* file_system = files.file_system();
-  const std::string path = files.WalletPath();
-  std::string text;
-  if (Error error = file_system->ReadWholeFile(path, &text); !error.ok()) {
-    if (!error.IsNotFound()) return error;
-    // Nothing is created without the lock: another run may be creating
-    // the file or saving a purchase this moment. A data directory that is
-    // not there cannot be locked either, but holds no file to create, and
-    // the read below says which file is missing.
-    if (!lock.held() && !lock.directory_missing()) return lock.error();
-    // Under the lock the file is still missing, so "{}" overwrites no
-    // purchase made meanwhile. A failed write shows up as the failed read
-    // that follows, which names the wallet path.
-    (void)WriteWalletFile(files, lock, kEmptyWalletText);
-    holdings->clear();
-    if (Error read = file_system->ReadWholeFile(path, &text); !read.ok()) return read;
-  }
-  return Decode(text, holdings);
+// Hands `use` the wallet file of `files`, as GetFileUrl names it.
+Error WithWalletFile(const DataFiles& files, const std::function<Error(const DataFile&)>& use) {
+  std::string path;
+  if (Error error = files.GetFileUrl("wallet", &path); !error.ok()) return error;
+  return use(DataFile(files.file_system(), path, kWalletFile));
 }
 
 }  // namespace
 
 Error Wallet::GetFromJsonFile(const DataFiles& files) {
-  std::string text;
-  const Error error = files.file_system()->ReadWholeFile(files.WalletPath(), &text);
-  if (error.ok()) return Decode(text, &holdings);
-  if (!error.IsNotFound()) return error;
-  // The lock is taken only when there is a file to create, so that reading
-  // never waits for another run.
-  const auto lock = files.file_system()->LockDirectory(files.directory());
-  return LoadUnderLock(files, *lock, &holdings);
+  return WithWalletFile(files, [this](const DataFile& file) {
+    std::string text;
+    // A wallet that has no file is empty, whatever it held before.
+    const auto empty = [this] {
+      holdings.clear();
+      return Error();
+    };
+    if (Error error = file.ReadOrCreate(&text, empty); !error.ok()) return error;
+    return Decode(text, &holdings);
+  });
 }
 
 Error Wallet::PeekFromJsonFile(const DataFiles& files) {
-  std::string text;
-  if (Error error = files.file_system()->ReadWholeFile(files.WalletPath(), &text); !error.ok()) {
-    return error;
-  }
-  return Decode(text, &holdings);
+  return WithWalletFile(files, [this](const DataFile& file) {
+    std::string text;
+    if (Error error = file.Read(&text); !error.ok()) return error;
+    return Decode(text, &holdings);
+  });
 }
 
 Error Wallet::ChangeAndSave(const DataFiles& files,
                             const std::function<Error(json::NumberMap* holdings)>& change) {
-  const auto lock = files.file_system()->LockDirectory(files.directory());
   holdings.clear();
-  if (Error error = LoadUnderLock(files, *lock, &holdings); !error.ok()) return error;
-  if (Error error = change(&holdings); !error.ok()) return error;
-  std::string text;
-  if (Error error = json::Write(holdings, &text); !error.ok()) return error;
-  return WriteWalletFile(files, *lock, text);
+  return WithWalletFile(files, [&](const DataFile& file) {
+    return file.ChangeAndSave(DataFile::Missing::kIsCreated, [&](std::string* text) {
+      if (Error error = Decode(*text, &holdings); !error.ok()) return error;
+      if (Error error = change(&holdings); !error.ok()) return error;
+      return json::Write(holdings, text);
+    });
+  });
 }
 
 Error Wallet::Reset(const DataFiles& files) const {
-  const auto lock = files.file_system()->LockDirectory(files.directory());
-  return WriteWalletFile(files, *lock, kEmptyWalletText);
+  return WithWalletFile(files, [](const DataFile& file) { return file.Replace(kEmptyWalletText); });
 }
 
 }  // namespace vy::store

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/file_system.h"
+#include "tests/support/directory_lock.h"
 #include "tests/support/file_modes_posix.h"
 #include "tests/support/files.h"
 #include "tests/support/home_data_files.h"
@@ -45,7 +46,7 @@ TEST(WalletLoadTest, NeverWritesAnEmptyWalletOverAPurchaseMadeWhileItWaited) {
   const pid_t buyer = fork();
   if (buyer == 0) {
     // A first purchase, under way while the wallet below finds no file.
-    const auto lock = platform::SystemFileSystem()->LockDirectory(home.DataDirectory());
+    const auto lock = HoldLock(home.DataDirectory());
     (void)!write(locked[1], "x", 1);
     usleep(200 * 1000);
     _exit(platform::ReplaceFile(platform::SystemFileSystem(), *lock, home.WalletPath(),

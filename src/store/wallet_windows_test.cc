@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/file_system.h"
+#include "tests/support/directory_lock.h"
 #include "tests/support/files.h"
 #include "tests/support/home_data_files.h"
 #include "tests/support/temporary_home.h"
@@ -26,7 +27,7 @@ TEST(WalletLoadTest, NeverWritesAnEmptyWalletOverAPurchaseMadeWhileItWaited) {
   std::promise<void> locked;
   std::thread buyer([&] {
     // A first purchase, under way while the wallet below finds no file.
-    const auto lock = platform::SystemFileSystem()->LockDirectory(home.DataDirectory());
+    const auto lock = HoldLock(home.DataDirectory());
     locked.set_value();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_TRUE(platform::ReplaceFile(platform::SystemFileSystem(), *lock, home.WalletPath(),

@@ -97,11 +97,13 @@ class FaultInjectingFileSystem : public platform::FileSystem {
     return base_->CreateDirectoryIfMissing(path, mode, created);
   }
 
-  std::unique_ptr<platform::DirectoryLock> LockDirectory(const std::string& directory) override {
-    if (Error error = Enter(Call::kLock, directory); !error.ok()) {
-      return std::make_unique<platform::DirectoryLock>(directory, error, false);
-    }
-    return std::make_unique<TracedLock>(directory, &trace_);
+  Error LockDirectory(const std::string& directory,
+                      std::unique_ptr<platform::DirectoryLock>* lock) override {
+    if (Error error = Enter(Call::kLock, directory); !error.ok()) return error;
+    std::unique_ptr<platform::DirectoryLock> held;
+    if (Error error = base_->LockDirectory(directory, &held); !error.ok()) return error;
+    *lock = std::make_unique<TracedLock>(std::move(held), &trace_);
+    return Error();
   }
 
   Error CreateTemporaryFile(const platform::DirectoryLock& lock, const std::string& path,
@@ -154,13 +156,15 @@ class FaultInjectingFileSystem : public platform::FileSystem {
     std::string synced;
   };
 
+  // The real lock, which tells the trace when it is let go.
   class TracedLock : public platform::DirectoryLock {
    public:
-    TracedLock(const std::string& directory, std::vector<std::string>* trace)
-        : DirectoryLock(directory), trace_(trace) {}
+    TracedLock(std::unique_ptr<platform::DirectoryLock> held, std::vector<std::string>* trace)
+        : DirectoryLock(held->directory()), held_(std::move(held)), trace_(trace) {}
     ~TracedLock() override { trace_->push_back("unlock " + LastPart(directory())); }
 
    private:
+    std::unique_ptr<platform::DirectoryLock> held_;
     std::vector<std::string>* trace_;
   };
 

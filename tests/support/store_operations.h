@@ -5,11 +5,14 @@
 // each does with a data file it must refuse. Each works on the data files
 // it is given, as a run of vy would.
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "base/timestamp.h"
 #include "store/data_files.h"
 #include "store/profile.h"
 #include "store/wallet.h"
@@ -19,8 +22,16 @@ namespace vy::test_support {
 // The profile as start-up makes it before loading: its path computed.
 inline store::Profile ProfileAtItsPath(const store::DataFiles& files) {
   store::Profile profile;
-  profile.FileUrl = files.ProfilePath();
+  EXPECT_TRUE(files.GetFileUrl("profile", &profile.FileUrl).ok());
   return profile;
+}
+
+// What `reset` writes as the profile: the defaults, with a start time of
+// its own.
+inline store::Profile DefaultProfileOfATestRun() {
+  Timestamp start_time;
+  EXPECT_TRUE(ParseRfc3339("2024-03-05T18:40:00.5+01:00", &start_time).ok());
+  return store::DefaultProfile(start_time);
 }
 
 using StoreOperation = std::function<Error(const store::DataFiles& files)>;
@@ -46,7 +57,7 @@ inline const std::map<std::string, StoreOperation>& StoreOperations() {
        }},
       {"profile reset",
        [](const DataFiles& files) {
-         return ProfileAtItsPath(files).Reset(files, store::DefaultProfile);
+         return ProfileAtItsPath(files).Reset(files, DefaultProfileOfATestRun());
        }},
   };
   return operations;
