@@ -36,35 +36,31 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
-// The actions of the tree record their arguments here instead of working.
-std::vector<std::vector<std::string>>& ActionCalls() {
-  static auto* const calls = new std::vector<std::vector<std::string>>();
-  return *calls;
+// What the actions of the tree run with: they record their arguments
+// here instead of working.
+struct RecordingSession : vy::cli::Session {
+  std::vector<std::vector<std::string>> calls;
+};
+
+vy::Error Record(vy::cli::Session& session, const vy::cli::Invocation& invocation) {
+  static_cast<RecordingSession&>(session).calls.push_back(invocation.Arguments());
+  return vy::Error();
 }
 
 void ReplaceActions(std::vector<vy::cli::Command>& commands) {
   for (vy::cli::Command& command : commands) {
-    if (command.action) {
-      command.action = [](const vy::cli::Context& context) {
-        ActionCalls().push_back(context.Arguments());
-        return vy::Error();
-      };
-    }
+    if (command.action != nullptr) command.action = Record;
     ReplaceActions(command.subcommands);
   }
 }
 
 const vy::cli::Application& Application() {
   static const vy::cli::Application* const application = [] {
-    // Every action is replaced below, so none needs a context or a profile.
-    auto* built = new vy::cli::Application(vy::app::BuildApplication(nullptr, nullptr));
-    Check(static_cast<bool>(built->action), "the top level has an action");
-    built->action = [](const vy::cli::Context& context) {
-      ActionCalls().push_back(context.Arguments());
-      return vy::Error();
-    };
-    ReplaceActions(built->commands);
-    return built;
+    auto* copy = new vy::cli::Application(vy::app::CommandTable());
+    Check(copy->action != nullptr, "the top level has an action");
+    copy->action = Record;
+    ReplaceActions(copy->commands);
+    return copy;
   }();
   return *application;
 }
@@ -172,13 +168,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Check(back.has_value() && *back == word, "quoting can be read back", quoted);
   }
 
-  ActionCalls().clear();
+  RecordingSession session;
   std::vector<std::string> writes;
-  const Outcome outcome = vy::cli::Run(Application(), arguments,
+  const Outcome outcome = vy::cli::Run(Application(), session, arguments,
                                        [&](std::string_view text) { writes.emplace_back(text); });
   Check(writes.size() <= 1, "at most one write of the layer's own output");
   const std::string output = writes.empty() ? "" : writes[0];
-  const std::vector<std::vector<std::string>>& calls = ActionCalls();
+  const std::vector<std::vector<std::string>>& calls = session.calls;
   Check(calls.size() <= 1, "at most one action runs");
   Check(calls.empty() || output.empty(), "an action runs only when nothing was printed", output);
   if (!calls.empty()) {

@@ -10,7 +10,6 @@
 #include "docs/completion_levels.h"
 #include "docs/completion_scripts.h"
 #include "docs/manual_page.h"
-#include "store/profile.h"
 
 namespace {
 
@@ -31,8 +30,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string directory = argv[1];
-  vy::store::Profile profile;
-  const vy::cli::Application application = vy::app::BuildApplication(nullptr, &profile);
+  const vy::cli::Application& application = vy::app::CommandTable();
 
   std::string page;
   const vy::docs::ManualFacts facts{.version = argv[2], .date = argv[3], .readme_path = argv[4]};

@@ -2,17 +2,15 @@
 #define VY_APP_COMMAND_TABLE_H_
 
 #include "cli/command.h"
-#include "commands/context.h"
-#include "store/profile.h"
 
 namespace vy::app {
 
-// The whole tree of commands and options, in the order of the help screens,
-// with each action bound to the run's context and profile: the one table
-// that the dispatch, the help screens, the manual page and the completions
-// read. `context` and `profile` must outlive the application record; where
-// no action runs (the docs read the table only), both may be null.
-cli::Application BuildApplication(const commands::Context* context, store::Profile* profile);
+// The whole tree of commands and options, in the order of the help screens:
+// the one table that the dispatch, the help screens, the manual page and
+// the completions read. Built once, it holds no state of the run: its
+// actions work on the RunState (run_state.h) that cli::Run is given, and
+// on no other session. Thread-safe.
+const cli::Application& CommandTable();
 
 }  // namespace vy::app
 

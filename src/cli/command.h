@@ -1,7 +1,6 @@
 #ifndef VY_CLI_COMMAND_H_
 #define VY_CLI_COMMAND_H_
 
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -10,11 +9,12 @@
 
 namespace vy::cli {
 
-// What an action receives: the positional arguments of its level, in order
-// and unchanged, and the value of each boolean option of its level.
-class Context {
+// What an action receives of the command line: the positional arguments of
+// its level, in order and unchanged, and the value of each boolean option
+// of its level.
+class Invocation {
  public:
-  Context(std::vector<std::string> arguments, std::map<std::string, bool> options)
+  Invocation(std::vector<std::string> arguments, std::map<std::string, bool> options)
       : arguments_(std::move(arguments)), options_(std::move(options)) {}
 
   const std::vector<std::string>& Arguments() const { return arguments_; }
@@ -30,7 +30,18 @@ class Context {
   std::map<std::string, bool> options_;
 };
 
-using Action = std::function<Error(const Context&)>;
+// The state of one run that a program's actions work on: its files, its
+// clock, what it loaded at start. The layer never looks inside; it hands
+// the session that Run() is given to the action it runs, and each program
+// derives its own.
+class Session {
+ public:
+  virtual ~Session() = default;
+};
+
+// What a command runs: a plain function, so that the tree holds no state
+// of its own and anything can read it, the docs as well as the dispatch.
+using Action = Error (*)(Session& session, const Invocation& invocation);
 
 // One boolean option of a command, and what the docs say of it.
 struct Option {
@@ -66,7 +77,7 @@ struct Command {
   std::string text = {};                  // what the manual page says the command does
   std::vector<Option> options = {};       // boolean options, in order
   std::vector<Command> subcommands = {};  // in the order of the help screens
-  Action action = {};                     // may be empty
+  Action action = nullptr;                // may be absent
 };
 
 // The top level: the program's name and usage text, the action run when no
@@ -74,7 +85,7 @@ struct Command {
 struct Application {
   std::string name = {};
   std::string usage = {};
-  Action action = {};
+  Action action = nullptr;
   std::vector<Command> commands = {};
 };
 

@@ -21,8 +21,8 @@ struct Step {
 // and full names are only put together for the one screen that is shown.
 class Dispatch {
  public:
-  Dispatch(const Application& application, const Output& standard_output)
-      : application_(application), standard_output_(standard_output) {}
+  Dispatch(const Application& application, Session& session, const Output& standard_output)
+      : application_(application), session_(session), standard_output_(standard_output) {}
 
   Outcome Run(std::span<const std::string> words) {
     path_.push_back({nullptr, words});
@@ -50,11 +50,14 @@ class Dispatch {
       if (at_help_command) {
         return AnswerHelp(level - 1, positionals, Outcome::Ending::kUnknownHelpTopic);
       }
-      const Action& action = step.command ? step.command->action : application_.action;
+      const Action action = step.command ? step.command->action : application_.action;
       // A level with nothing to run answers as its help command would.
-      if (!action) return AnswerHelp(level, positionals, Outcome::Ending::kUnknownHelpTopic);
+      if (action == nullptr) {
+        return AnswerHelp(level, positionals, Outcome::Ending::kUnknownHelpTopic);
+      }
       const Error error = action(
-          Context(std::vector<std::string>(positionals.begin(), positionals.end()), read.values));
+          session_, Invocation(std::vector<std::string>(positionals.begin(), positionals.end()),
+                               read.values));
       if (!error.ok()) return {Outcome::Ending::kFailure, error};
       return {};
     }
@@ -108,17 +111,18 @@ class Dispatch {
   }
 
   const Application& application_;
+  Session& session_;
   const Output& standard_output_;
   std::vector<Step> path_;
 };
 
 }  // namespace
 
-Outcome Run(const Application& application, const std::vector<std::string>& arguments,
-            const Output& standard_output) {
+Outcome Run(const Application& application, Session& session,
+            const std::vector<std::string>& arguments, const Output& standard_output) {
   std::span<const std::string> words(arguments);
   if (!words.empty()) words = words.subspan(1);
-  return Dispatch(application, standard_output).Run(words);
+  return Dispatch(application, session, standard_output).Run(words);
 }
 
 }  // namespace vy::cli

@@ -26,11 +26,12 @@ struct Outcome {
 // screens and usage errors), one whole screen or message per call.
 using Output = std::function<void(std::string_view)>;
 
-// Parses one command line and runs at most one action. `arguments` is the
-// whole argument list; its first element, the program's path, is skipped.
-// Runs on the calling thread; the application record is not changed.
-Outcome Run(const Application& application, const std::vector<std::string>& arguments,
-            const Output& standard_output);
+// Parses one command line and runs at most one action, with `session`.
+// `arguments` is the whole argument list; its first element, the program's
+// path, is skipped. Runs on the calling thread; the application record is
+// not changed.
+Outcome Run(const Application& application, Session& session,
+            const std::vector<std::string>& arguments, const Output& standard_output);
 
 }  // namespace vy::cli
 

@@ -55,12 +55,12 @@ void ExpectRuns(const std::vector<RunCase>& cases) {
   for (const RunCase& row : cases) {
     SCOPED_TRACE(Describe(row.words));
     CallRecorder recorder;
-    const Application application = VyShapedApplication(recorder);
+    const Application application = VyShapedApplication();
     std::vector<std::string> arguments = {"/usr/local/bin/vy"};
     arguments.insert(arguments.end(), row.words.begin(), row.words.end());
     std::vector<std::string> writes;
-    const Outcome outcome =
-        cli::Run(application, arguments, [&](std::string_view text) { writes.emplace_back(text); });
+    const Outcome outcome = cli::Run(application, recorder, arguments,
+                                     [&](std::string_view text) { writes.emplace_back(text); });
 
     EXPECT_EQ(outcome.ending, row.ending);
     EXPECT_EQ(outcome.error.ok(), row.ending == Ending::kSuccess);
@@ -137,34 +137,36 @@ TEST(RunTest, PrintsUsageErrorsWithTheScreenOfTheLevel) {
 
 TEST(RunTest, WithoutProgramPathRunsTheDefaultAction) {
   CallRecorder recorder;
-  const Application application = VyShapedApplication(recorder);
-  const Outcome outcome = cli::Run(application, {}, [](std::string_view) { FAIL() << "printed"; });
+  const Application application = VyShapedApplication();
+  const Outcome outcome =
+      cli::Run(application, recorder, {}, [](std::string_view) { FAIL() << "printed"; });
   EXPECT_EQ(outcome.ending, Ending::kSuccess);
   EXPECT_EQ(recorder.calls(), std::vector<std::string>{"report"});
 }
 
 TEST(RunTest, TopLevelWithoutActionAnswersAsTheHelpCommand) {
-  const Application application{.name = "tool", .usage = "", .action = {}, .commands = {}};
+  const Application application{.name = "tool", .usage = "", .action = nullptr, .commands = {}};
+  CallRecorder recorder;
   std::string output;
   const auto sink = [&](std::string_view text) { output += text; };
-  EXPECT_EQ(cli::Run(application, {"tool"}, sink).ending, Ending::kSuccess);
+  EXPECT_EQ(cli::Run(application, recorder, {"tool"}, sink).ending, Ending::kSuccess);
   EXPECT_EQ(output,
             "NAME:\n   tool\n\nUSAGE:\n   tool [global options] command [command options] "
             "[arguments...]\n\nCOMMANDS:\n   help, h  Shows a list of commands or help for one "
             "command\n\nGLOBAL OPTIONS:\n   --help, -h  show help\n");
-  const Outcome unknown = cli::Run(application, {"tool", "x"}, sink);
+  const Outcome unknown = cli::Run(application, recorder, {"tool", "x"}, sink);
   EXPECT_EQ(unknown.ending, Ending::kUnknownHelpTopic);
   EXPECT_EQ(unknown.error.text(), "No help topic for 'x'");
 }
 
 TEST(RunTest, AnyNumberOfNestedHelpWordsEndsInAScreen) {
   CallRecorder recorder;
-  const Application application = VyShapedApplication(recorder);
+  const Application application = VyShapedApplication();
   std::vector<std::string> arguments(200001, "h");
   arguments[0] = "vy";
   std::string output;
   const Outcome outcome =
-      cli::Run(application, arguments, [&](std::string_view t) { output += t; });
+      cli::Run(application, recorder, arguments, [&](std::string_view t) { output += t; });
   EXPECT_EQ(outcome.ending, Ending::kSuccess);
   // The innermost help names the help command above it.
   std::string expected_name = "vy";

@@ -52,7 +52,7 @@ Error ChangeHolding(const Context& context, const std::string& currency,
 
 }  // namespace
 
-Error Buy(const Context& context, const std::vector<std::string>& arguments, bool set) {
+Error Buy(const Context& context, const std::vector<std::string>& arguments, Purchase purchase) {
   const std::string amount = ArgumentOrEmpty(arguments, 0);
   const std::string currency = ToUpper(ArgumentOrEmpty(arguments, 1));
   if (amount.empty() || currency.empty()) {
@@ -63,12 +63,13 @@ Error Buy(const Context& context, const std::vector<std::string>& arguments, boo
     double bought;
     if (Error error = ReadAmount(amount, &bought); !error.ok()) return error;
     double& held = (*holdings)[currency];
-    held = set ? bought : bought + held;
+    held = purchase == Purchase::kSetHolding ? bought : bought + held;
     return Error();
   });
 }
 
-Error Sell(const Context& context, const std::vector<std::string>& arguments, bool all) {
+Error Sell(const Context& context, const std::vector<std::string>& arguments, Sale sale) {
+  const bool all = sale == Sale::kWholeHolding;
   const std::string amount = ArgumentOrEmpty(arguments, 0);
   const std::string currency = ToUpper(ArgumentOrEmpty(arguments, all ? 0 : 1));
   if (currency.empty()) return Error::Failure("please specify a currency");

@@ -33,7 +33,10 @@ std::vector<std::string> Holdings(const std::string& code, const std::string& pr
 Error RunTrade(Context context, Trade trade, const std::vector<std::string>& arguments, bool option,
                std::vector<std::string>* lines) {
   context.write_line = [lines](std::string_view text) { lines->emplace_back(text); };
-  return trade == Trade::kBuy ? Buy(context, arguments, option) : Sell(context, arguments, option);
+  if (trade == Trade::kBuy) {
+    return Buy(context, arguments, option ? Purchase::kSetHolding : Purchase::kAddToHolding);
+  }
+  return Sell(context, arguments, option ? Sale::kWholeHolding : Sale::kAmount);
 }
 
 TEST(BuySellCommandTest, ChangesTheHoldingOrRefusesAndLeavesTheFileAlone) {

@@ -41,14 +41,13 @@ Error SetName(const Context& context, store::Profile* profile,
   return profile->SetNameAndSave(context.data_files, FirstArgument(arguments));
 }
 
-Error Reset(const Context& context, const store::Profile& profile, bool profile_only,
-            bool wallet_only) {
-  if (profile_only || !wallet_only) {
+Error Reset(const Context& context, const store::Profile& profile, ResetTarget target) {
+  if (target != ResetTarget::kWallet) {
     if (Error error = profile.Reset(context.data_files, store::DefaultProfile(context.start_time));
         !error.ok()) {
       return error;
     }
-    if (profile_only) return Error();
+    if (target == ResetTarget::kProfile) return Error();
   }
   return store::Wallet().Reset(context.data_files);
 }

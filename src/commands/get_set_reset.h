@@ -25,11 +25,13 @@ Error SetCurrency(const Context& context, store::Profile* profile,
 Error SetName(const Context& context, store::Profile* profile,
               const std::vector<std::string>& arguments);
 
-// `reset`: writes the default profile, the empty wallet, or both (neither
-// option given). `profile_only` wins when both are given. The wallet is
-// left alone when the profile cannot be written.
-Error Reset(const Context& context, const store::Profile& profile, bool profile_only,
-            bool wallet_only);
+// What `reset` puts back to its defaults.
+enum class ResetTarget { kBoth, kProfile, kWallet };
+
+// `reset`: writes the default profile (with the run's start time), the
+// empty wallet, or both. The wallet is left alone when the profile cannot
+// be written.
+Error Reset(const Context& context, const store::Profile& profile, ResetTarget target);
 
 }  // namespace vy::commands
 

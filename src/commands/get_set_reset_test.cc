@@ -193,27 +193,23 @@ std::string DefaultProfileText() {
          std::string(kStartTime) + "\",\"lastCheckedAmount\":0}";
 }
 
-TEST(ResetCommandTest, WritesTheDefaultsTheOptionsChoose) {
+TEST(ResetCommandTest, WritesTheDefaultsOfWhatItIsToldToReset) {
   const struct {
     const char* what;
-    bool profile_only;
-    bool wallet_only;
+    ResetTarget target;
     bool profile_reset;
     bool wallet_reset;
   } cases[] = {
-      {"no option resets both", false, false, true, true},
-      {"--profile-only", true, false, true, false},
-      {"--wallet-only", false, true, false, true},
-      {"both options: --profile-only wins", true, true, true, false},
+      {"both", ResetTarget::kBoth, true, true},
+      {"the profile", ResetTarget::kProfile, true, false},
+      {"the wallet", ResetTarget::kWallet, false, true},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.what);
     ProfileScenario scenario;
     const std::string profile_before = ReadFile(scenario.home().ProfilePath());
     WriteFile(scenario.home().WalletPath(), "{\"BTC\":1}");
-    EXPECT_EQ(ErrorText(Reset(scenario.MakeContext(), scenario.profile, row.profile_only,
-                              row.wallet_only)),
-              "");
+    EXPECT_EQ(ErrorText(Reset(scenario.MakeContext(), scenario.profile, row.target)), "");
     EXPECT_EQ(scenario.lines, std::vector<std::string>{});
     EXPECT_EQ(ReadFile(scenario.home().ProfilePath()),
               row.profile_reset ? DefaultProfileText() : profile_before);
@@ -229,8 +225,9 @@ TEST(ResetCommandTest, AFailedWriteIsTheErrorAndTheWalletWaitsForTheProfile) {
     WriteFile(scenario.home().WalletPath(), "{\"BTC\":1}");
     FaultInjectingFileSystem file_system(scenario.home().DataDirectory());
     file_system.FailCall(FaultInjectingFileSystem::Call::kRename, 1);
-    EXPECT_EQ(ErrorText(Reset(scenario.MakeContext(&file_system), scenario.profile, false, false)),
-              "rename " + scenario.home().ProfilePath() + ": injected failure");
+    EXPECT_EQ(
+        ErrorText(Reset(scenario.MakeContext(&file_system), scenario.profile, ResetTarget::kBoth)),
+        "rename " + scenario.home().ProfilePath() + ": injected failure");
     EXPECT_EQ(ReadFile(scenario.home().ProfilePath()), profile_before);
     EXPECT_EQ(ReadFile(scenario.home().WalletPath()), "{\"BTC\":1}");
     EXPECT_EQ(scenario.lines, std::vector<std::string>{});
@@ -241,7 +238,8 @@ TEST(ResetCommandTest, AFailedWriteIsTheErrorAndTheWalletWaitsForTheProfile) {
     WriteFile(scenario.home().WalletPath(), "{\"BTC\":1}");
     FaultInjectingFileSystem file_system(scenario.home().DataDirectory());
     file_system.FailCall(FaultInjectingFileSystem::Call::kRename, 1);
-    EXPECT_EQ(ErrorText(Reset(scenario.MakeContext(&file_system), scenario.profile, false, true)),
+    EXPECT_EQ(ErrorText(Reset(scenario.MakeContext(&file_system), scenario.profile,
+                              ResetTarget::kWallet)),
               "rename " + scenario.home().WalletPath() + ": injected failure");
     EXPECT_EQ(ReadFile(scenario.home().WalletPath()), "{\"BTC\":1}");
   }
@@ -251,7 +249,7 @@ TEST(ResetCommandTest, AFailedWriteIsTheErrorAndTheWalletWaitsForTheProfile) {
     fs::remove(scenario.home().ProfilePath());
     fs::create_directory(scenario.home().ProfilePath());
     WriteFile(scenario.home().WalletPath(), "{\"BTC\":1}");
-    const Error error = Reset(scenario.MakeContext(), scenario.profile, false, false);
+    const Error error = Reset(scenario.MakeContext(), scenario.profile, ResetTarget::kBoth);
     // The system's words for it differ; the path is always named.
     EXPECT_NE(ErrorText(error).find(scenario.home().ProfilePath()), std::string::npos)
         << ErrorText(error);

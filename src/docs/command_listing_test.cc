@@ -7,7 +7,6 @@
 
 #include "app/command_table.h"
 #include "cli/level.h"
-#include "store/profile.h"
 #include "tests/support/refused_command_rows.h"
 
 namespace vy::docs {
@@ -15,9 +14,8 @@ namespace {
 
 class CommandListingTest : public testing::Test {
  protected:
-  store::Profile profile_;
   // Outlives the listings, which point into it.
-  const cli::Application application_ = app::BuildApplication(nullptr, &profile_);
+  const cli::Application& application_ = app::CommandTable();
 };
 
 TEST_F(CommandListingTest, ListsEveryCommandInTheOrderOfTheHelpScreens) {

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "app/command_table.h"
-#include "store/profile.h"
 #include "tests/support/refused_command_rows.h"
 
 namespace vy::docs {
@@ -28,11 +27,8 @@ const CompletionLevel* Level(const std::vector<CompletionLevel>& levels, const s
 
 class CompletionLevelsTest : public testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(CompletionLevels(app::BuildApplication(nullptr, &profile_), &levels_).ok());
-  }
+  void SetUp() override { ASSERT_TRUE(CompletionLevels(app::CommandTable(), &levels_).ok()); }
 
-  store::Profile profile_;
   std::vector<CompletionLevel> levels_;
 };
 
@@ -172,14 +168,13 @@ TEST(CompletionLevelsRefusalTest, NamesAShellCouldNotCarry) {
                       .arguments = "<word>",
                       .places = {{.name = "word", .words = {"fine", name}}},
                       .text = "Picks it.",
-                      .action = [](const cli::Context&) { return Error(); }}}};
+                      .action = [](cli::Session&, const cli::Invocation&) { return Error(); }}}};
     EXPECT_EQ(CompletionLevels(with_place, &levels).text(), refusal);
   }
 }
 
 TEST(CompletionLevelsRefusalTest, RowsThatTheListingRefuses) {
-  store::Profile profile;
-  test_support::ForEachRefusedRow(app::BuildApplication(nullptr, &profile),
+  test_support::ForEachRefusedRow(app::CommandTable(),
                                   [](const cli::Application& spoilt, const std::string& error) {
                                     std::vector<CompletionLevel> levels;
                                     EXPECT_EQ(CompletionLevels(spoilt, &levels).text(), error);

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "app/command_table.h"
-#include "store/profile.h"
 #include "tests/support/refused_command_rows.h"
 
 namespace vy::docs {
@@ -65,8 +64,7 @@ class ManualPageTest : public testing::Test {
                       page);
   }
 
-  store::Profile profile_;
-  const cli::Application application_ = app::BuildApplication(nullptr, &profile_);
+  const cli::Application& application_ = app::CommandTable();
 };
 
 TEST_F(ManualPageTest, ShowsEveryCommandAndOptionWithItsHelpTexts) {
