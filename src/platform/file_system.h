@@ -133,11 +133,8 @@ FileSystem* SystemFileSystem();
 // to is replaced and the link stays.
 //
 // Nothing is written, and the old file stays as it is:
-// - when `lock` is not on the directory of `path`, which every writer
-//   holds for the whole write: a temporary file found while it is held
-//   belongs to a writer that was killed, and before writing, the leftovers
-//   in the locked directory are removed, and those of the file itself
-//   beside a link's target elsewhere;
+// - when `lock` is not on the directory of `path` ("replace <path>: the
+//   lock held is on <directory>, not on the file's folder");
 // - when the file, or a link's target, is a directory or anything else
 //   but a regular file ("open <path>: not a regular file");
 // - when the user may not write to the file, though the directory would
@@ -146,6 +143,11 @@ FileSystem* SystemFileSystem();
 //   opening it for writing gives).
 // A failed sync of the directory after the rename fails the save too: the
 // new text is in place, but a power cut could still take it back.
+//
+// Every writer holds that lock for the whole write, so a temporary file
+// found while it is held belongs to a writer that was killed: before
+// writing, the leftovers in the locked directory are removed, and those of
+// the file itself beside a link's target elsewhere.
 Error ReplaceFile(FileSystem* file_system, const DirectoryLock& lock, const std::string& path,
                   std::string_view contents, unsigned new_file_mode);
 
