@@ -20,7 +20,7 @@ struct Answer {
 };
 
 // Called once per request. Either `failure` is set and there is no answer,
-// or `failure` is empty and `answer` holds what the server sent.
+// or `failure` is success and `answer` holds what the server sent.
 using Done = std::function<void(const Error& failure, const Answer& answer)>;
 
 // GET requests over HTTPS, all driven at once by one event loop on the
