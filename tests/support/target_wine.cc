@@ -208,17 +208,20 @@ std::vector<std::string> CommandLine(const std::vector<std::string>& arguments,
   return command_line;
 }
 
-// Now and then, on a busy machine, Wine's loader ends vy.exe before its
-// first instruction because a system DLL failed to initialise: the status
-// is STATUS_DLL_INIT_FAILED, of which the exit status keeps the low byte,
-// and nothing is printed, since Wine's own messages are off. vy never ends
-// that way: whenever it fails, it says why, and its statuses are below 4.
+// Now and then, on a busy machine, Wine ends vy.exe before its first
+// instruction, and says nothing, since its own messages are off: either its
+// loader finds that a system DLL failed to initialise (the status is
+// STATUS_DLL_INIT_FAILED, of which the exit status keeps the low byte), or
+// its start-up cannot map the shared user data where it must ("failed to
+// map the shared user data: c0000018", status 1). vy never ends that way:
+// whenever it fails, it says why, and it never ends with 1.
 std::string StartFailure(const RunResult& run) {
+  if (!run.standard_output.empty() || !run.standard_error.empty()) return {};
   constexpr unsigned kDllInitFailed = 0xC0000142;
-  if (run.exit_status == static_cast<int>(kDllInitFailed & 0xFF) && run.standard_output.empty() &&
-      run.standard_error.empty()) {
+  if (run.exit_status == static_cast<int>(kDllInitFailed & 0xFF)) {
     return "Wine could not initialise its DLLs (status 0xC0000142)";
   }
+  if (run.exit_status == 1) return "Wine's start-up failed (status 1)";
   return {};
 }
 
