@@ -16,8 +16,17 @@ using EnvironmentReader = std::function<std::string(const std::string& name)>;
 std::string ProxySetting(std::string_view name, const EnvironmentReader& environment);
 
 // The "host:port" of a proxy given as an address ("http://proxy:3128/"),
-// the form WinHTTP takes.
+// the form WinHTTP takes: any "user:password@" left out.
 std::string ProxyHostAndPort(std::string_view proxy);
+
+// The user and password a proxy address carries before its host
+// ("http://user:password@proxy:3128"), percent-decoded as curl decodes
+// them; both "" when it carries none.
+struct ProxyCredentials {
+  std::string user;
+  std::string password;
+};
+ProxyCredentials CredentialsOfProxy(std::string_view proxy);
 
 // NO_PROXY's "a.example, .b.example" in the form of WinHTTP's bypass list,
 // each host and every host below it: "a.example;*.a.example;b.example;

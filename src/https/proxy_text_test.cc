@@ -40,9 +40,43 @@ TEST(ProxyHostAndPortTest, KeepsOnlyTheHostAndPort) {
       {"https://proxy.example:443/some/path", "proxy.example:443"},
       {"proxy.example:3128", "proxy.example:3128"},
       {"proxy.example", "proxy.example"},
+      {"http://user:password@127.0.0.1:3128", "127.0.0.1:3128"},
+      {"http://user@proxy.example:3128/", "proxy.example:3128"},
+      {"user:p%40ss@proxy.example:3128", "proxy.example:3128"},
   };
   for (const auto& row : cases) {
     EXPECT_EQ(ProxyHostAndPort(row.proxy), row.host_and_port) << row.proxy;
+  }
+}
+
+TEST(CredentialsOfProxyTest, SplitsTheUserFromThePasswordAndDecodesBoth) {
+  const struct {
+    std::string proxy;
+    std::string user;
+    std::string password;
+  } cases[] = {
+      {"http://user:password@127.0.0.1:3128", "user", "password"},
+      {"http://user:password@proxy.example:3128/some/path", "user", "password"},
+      {"user:password@proxy.example:3128", "user", "password"},
+      // Only the first ":" parts them.
+      {"http://user:pass:word@proxy.example:3128", "user", "pass:word"},
+      {"http://user@proxy.example:3128", "user", ""},
+      {"http://user:@proxy.example:3128", "user", ""},
+      {"http://:password@proxy.example:3128", "", "password"},
+      {"http://d%C3%A9j%c3%a0:p%40ss%3Aw%2Fo%25rd@proxy.example:3128", "d\xC3\xA9j\xC3\xA0",
+       "p@ss:w/o%rd"},
+      // What is no escape stays as written.
+      {"http://us%er:pa%4gss%@proxy.example:3128", "us%er", "pa%4gss%"},
+      {"http://user:a%00b@proxy.example:3128", "user", "a%00b"},
+      // An "@" in the path is no part of the credentials.
+      {"http://proxy.example:3128/a@b", "", ""},
+      {"http://proxy.example:3128", "", ""},
+      {"", "", ""},
+  };
+  for (const auto& row : cases) {
+    const ProxyCredentials credentials = CredentialsOfProxy(row.proxy);
+    EXPECT_EQ(credentials.user, row.user) << row.proxy;
+    EXPECT_EQ(credentials.password, row.password) << row.proxy;
   }
 }
 
