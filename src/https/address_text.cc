@@ -1,5 +1,7 @@
 #include "https/address_text.h"
 
+#include <cstdlib>
+
 #include "base/ascii_case.h"
 #include "base/quote.h"
 
@@ -11,7 +13,77 @@ bool IsUnreserved(unsigned char byte) {
          (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' || byte == '~';
 }
 
+// What stands for a user name and password, keeping the ":" that shows
+// both were given.
+std::string MaskedUserInformation(std::string_view user_information) {
+  return user_information.find(':') == std::string_view::npos ? "xxxxx" : "xxxxx:xxxxx";
+}
+
+// Where an address's host ends, from `start` just past its "://".
+size_t AuthorityEnd(std::string_view text, size_t start) {
+  size_t end = start;
+  while (end < text.size()) {
+    const unsigned char byte = static_cast<unsigned char>(text[end]);
+    if (byte <= ' ' || byte == 0x7F || byte == '/' || byte == '?' || byte == '#' || byte == '"' ||
+        byte == '\'' || byte == '<' || byte == '>' || byte == '`') {
+      break;
+    }
+    ++end;
+  }
+  return end;
+}
+
+// `text` with the user information of every address in it masked, read by
+// the standard's rule: it ends at an "@" within the address's authority.
+std::string MaskAddressesCredentials(std::string_view text) {
+  std::string masked;
+  size_t copied = 0;
+  for (size_t scheme_end = text.find("://"); scheme_end != std::string_view::npos;
+       scheme_end = text.find("://", scheme_end + 3)) {
+    const size_t start = scheme_end + 3;
+    const size_t end = AuthorityEnd(text, start);
+    const size_t at = text.substr(start, end - start).rfind('@');
+    if (at == std::string_view::npos) continue;
+    masked += text.substr(copied, start - copied);
+    masked += MaskedUserInformation(text.substr(start, at));
+    copied = start + at;
+  }
+  masked += text.substr(copied);
+  return masked;
+}
+
 }  // namespace
+
+std::string MaskSettingCredentials(std::string_view setting) {
+  const size_t at = setting.rfind('@');
+  if (at == std::string_view::npos) return std::string(setting);
+  const size_t scheme_end = setting.substr(0, at).find("://");
+  const size_t start = scheme_end == std::string_view::npos ? 0 : scheme_end + 3;
+  return std::string(setting.substr(0, start)) +
+         MaskedUserInformation(setting.substr(start, at - start)) + std::string(setting.substr(at));
+}
+
+std::string MaskCredentials(std::string_view text, const std::vector<std::string>& settings) {
+  std::string masked(text);
+  for (const std::string& setting : settings) {
+    const std::string replacement = MaskSettingCredentials(setting);
+    if (setting.empty() || replacement == setting) continue;
+    for (size_t found = masked.find(setting); found != std::string::npos;
+         found = masked.find(setting, found + replacement.size())) {
+      masked.replace(found, setting.size(), replacement);
+    }
+  }
+  return MaskAddressesCredentials(masked);
+}
+
+std::vector<std::string> ProxySettingValues() {
+  std::vector<std::string> values;
+  for (const char* name : {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') values.emplace_back(value);
+  }
+  return values;
+}
 
 std::string ServerOf(std::string_view address) {
   const size_t authority = address.find("://");
@@ -89,8 +161,11 @@ std::string RedirectTarget(std::string_view address, std::string_view location) 
 
 std::string FailureText(std::string_view verb, std::string_view address, std::string_view reason) {
   // A redirect's target is the server's text, and so may be the reason.
-  return WithVisibleControls(std::string(verb) + " \"" + MaskApiKey(address) +
-                             "\": " + std::string(reason));
+  // The library's own reason may quote a proxy setting whole. Controls are
+  // made visible last, so that a setting is still found as it was written.
+  return WithVisibleControls(MaskCredentials(
+      std::string(verb) + " \"" + MaskApiKey(address) + "\": " + std::string(reason),
+      ProxySettingValues()));
 }
 
 }  // namespace vy::https

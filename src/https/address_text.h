@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/error.h"
 
@@ -17,9 +18,36 @@ std::string PercentEncode(std::string_view text);
 // "xxxxx", so that no text shown to the user carries the access token.
 std::string MaskApiKey(std::string_view address);
 
+// `setting`, one address as its user wrote it (a proxy variable's value,
+// a base address), with whatever stands between its scheme's "://" (or its
+// start, without one) and its last "@" masked as MaskCredentials masks a
+// user name and password. The last "@" counts, not the first after the
+// host, because a password written with "/", "#" or a space unencoded is
+// still a password, whatever a parser makes of it. Without an "@" it is
+// returned as it is.
+std::string MaskSettingCredentials(std::string_view setting);
+
+// `text` with every user name and password in it read as "xxxxx":
+// `http://xxxxx:xxxxx@proxy:3128`, or `http://xxxxx@proxy:3128` for a user
+// name alone. The user name goes too, since a proxy's may be a key of its
+// own. Every place where one of `settings` stands whole in `text` is masked
+// as MaskSettingCredentials masks it, as libraries quote a setting they
+// refuse; then every other address in `text`, from its "://" to an "@"
+// before the end of its host (the first "/", "?", "#", space, quote or
+// control character).
+std::string MaskCredentials(std::string_view text, const std::vector<std::string>& settings = {});
+
+// The values, as the environment holds them now, of the proxy variables an
+// HTTPS library may read and quote in its failures: https_proxy,
+// HTTPS_PROXY, all_proxy and ALL_PROXY, those set and not empty.
+std::vector<std::string> ProxySettingValues();
+
 // A failed request as the user reads it: `<verb> "<address>": <reason>`,
-// the address masked as above, and any control character in it made
-// visible (see WithVisibleControls in base/quote.h).
+// the address masked as MaskApiKey masks it, every user name and password
+// in the whole text masked as MaskCredentials masks them, the proxy
+// variables' values (ProxySettingValues) among its settings, and any
+// control character made visible (see WithVisibleControls in
+// base/quote.h).
 std::string FailureText(std::string_view verb, std::string_view address, std::string_view reason);
 
 // Where a redirect's Location header points, sent in answer to `address`:

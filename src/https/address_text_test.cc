@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "tests/support/environment.h"
+
 namespace vy::https {
 namespace {
 
@@ -42,6 +47,84 @@ TEST(MaskApiKeyTest, HidesOnlyTheApiKeyValue) {
   };
   for (const auto& row : cases) {
     EXPECT_EQ(MaskApiKey(row.address), row.masked) << "address: " << row.address;
+  }
+}
+
+TEST(MaskSettingCredentialsTest, HidesEverythingBeforeTheLastAtSign) {
+  const struct {
+    std::string setting;
+    std::string masked;
+  } cases[] = {
+      {"http://ada:s3cretPW@127.0.0.1:3128", "http://xxxxx:xxxxx@127.0.0.1:3128"},
+      {"http://ada@127.0.0.1:3128", "http://xxxxx@127.0.0.1:3128"},
+      {"http://ada:s3cretPW@127.0.0.1:3128 ", "http://xxxxx:xxxxx@127.0.0.1:3128 "},
+      {"ada:s3cretPW@127.0.0.1:99999", "xxxxx:xxxxx@127.0.0.1:99999"},
+      {"http://ada:pa/ss@127.0.0.1:3128", "http://xxxxx:xxxxx@127.0.0.1:3128"},
+      {"http://ada:p@ss wo'rd@127.0.0.1:3128/x", "http://xxxxx:xxxxx@127.0.0.1:3128/x"},
+      {"http://:s3cret@h", "http://xxxxx:xxxxx@h"},
+      {"HTTPS://ada:pw@h", "HTTPS://xxxxx:xxxxx@h"},
+      {"http://127.0.0.1:3128", "http://127.0.0.1:3128"},
+      {"", ""},
+  };
+  for (const auto& row : cases) {
+    EXPECT_EQ(MaskSettingCredentials(row.setting), row.masked) << "setting: " << row.setting;
+  }
+}
+
+TEST(MaskCredentialsTest, HidesEveryUserAndPasswordInAText) {
+  const std::vector<std::string> settings = {"http://ada:s3c ret'PW@127.0.0.1:3128 ",
+                                             "bob:hunter2@10.0.0.1:8080", "http://plain:3128"};
+  const struct {
+    std::string text;
+    std::string masked;
+  } cases[] = {
+      // A library's message that quotes a setting whole.
+      {"Unsupported proxy syntax in 'http://ada:s3c ret'PW@127.0.0.1:3128 '",
+       "Unsupported proxy syntax in 'http://xxxxx:xxxxx@127.0.0.1:3128 '"},
+      {"Unsupported proxy syntax in 'bob:hunter2@10.0.0.1:8080', twice: "
+       "'bob:hunter2@10.0.0.1:8080'",
+       "Unsupported proxy syntax in 'xxxxx:xxxxx@10.0.0.1:8080', twice: "
+       "'xxxxx:xxxxx@10.0.0.1:8080'"},
+      {"Unsupported proxy scheme for 'htp://eve:pw@h:1'",
+       "Unsupported proxy scheme for 'htp://xxxxx:xxxxx@h:1'"},
+      // Addresses that are no setting.
+      {"Get \"https://ada:pw@h:8443/v3?apikey=xxxxx\": refused",
+       "Get \"https://xxxxx:xxxxx@h:8443/v3?apikey=xxxxx\": refused"},
+      {"Get \"https://h/x\": refused a redirect to https://u@e/ and http://u:p@f?q=1",
+       "Get \"https://h/x\": refused a redirect to https://xxxxx@e/ and http://xxxxx:xxxxx@f?q=1"},
+      {"https://a:b@c:d@h/", "https://xxxxx:xxxxx@h/"},
+      {"https://u:p@h\x1b[2J", "https://xxxxx:xxxxx@h\x1b[2J"},
+      // An "@" past the host is no user's: the host shown stays the true one.
+      {"Get \"https://evil.example/x@cex.io\": no", "Get \"https://evil.example/x@cex.io\": no"},
+      {"https://h?next=a@b#c@d", "https://h?next=a@b#c@d"},
+      {"mail ada@example.com", "mail ada@example.com"},
+      {"Could not resolve proxy: plain", "Could not resolve proxy: plain"},
+      {"", ""},
+  };
+  for (const auto& row : cases) {
+    EXPECT_EQ(MaskCredentials(row.text, settings), row.masked) << "text: " << row.text;
+  }
+}
+
+TEST(FailureTextTest, MasksTheTokenEveryPasswordAndTheProxySettingsAsTheyStandNow) {
+  test_support::ScopedEnvironment proxy("HTTPS_PROXY", "http://ada:s3c ret@127.0.0.1:3128 ");
+  test_support::ScopedEnvironment fallback("ALL_PROXY", "eve:pa/ss@10.0.0.1:99999");
+  const struct {
+    std::string address;
+    std::string reason;
+    std::string text;
+  } cases[] = {
+      {"https://h/v3?apikey=s3cr%26t",
+       "Unsupported proxy syntax in 'http://ada:s3c ret@127.0.0.1:3128 '",
+       "Get \"https://h/v3?apikey=xxxxx\": Unsupported proxy syntax in "
+       "'http://xxxxx:xxxxx@127.0.0.1:3128 '"},
+      {"https://h/", "Unsupported proxy syntax in 'eve:pa/ss@10.0.0.1:99999'",
+       "Get \"https://h/\": Unsupported proxy syntax in 'xxxxx:xxxxx@10.0.0.1:99999'"},
+      {"https://u:p@h/\x1b", "to https://v:q@e/\a",
+       "Get \"https://xxxxx:xxxxx@h/\\x1b\": to https://xxxxx:xxxxx@e/\\a"},
+  };
+  for (const auto& row : cases) {
+    EXPECT_EQ(FailureText("Get", row.address, row.reason), row.text) << "reason: " << row.reason;
   }
 }
 
