@@ -50,12 +50,18 @@ void ServicePriceSource::PrefetchRates(const std::vector<std::string>& currencie
   for (const std::string& currency : currencies) {
     if (currency.size() < 3) return;
   }
-  for (const std::string& currency : currencies) AskForRate(currency);
+  // A refused setting is for the rate lookup to report.
+  BaseUrls base_urls;
+  if (!ReadBaseUrls(&base_urls).ok()) return;
+  for (const std::string& currency : currencies) AskForRate(base_urls.ticker, currency);
 }
 
 Error ServicePriceSource::GetFiatExchangeRate(const std::string& token,
                                               const std::string& base_currency, double* rate) {
   *rate = 0;
+  // Both settings are checked before anything is sent to either service.
+  BaseUrls base_urls;
+  if (Error error = ReadBaseUrls(&base_urls); !error.ok()) return error;
   if (token.empty()) return Error::Failure("please set your currency api token");
   const ExchangeRateRecord* record = FindExchangeRateRecord(base_currency);
   if (record == nullptr) {
@@ -65,7 +71,7 @@ Error ServicePriceSource::GetFiatExchangeRate(const std::string& token,
   }
   const std::string code(record->code);
 
-  const std::string address = FiatApiBaseUrl() +
+  const std::string address = base_urls.fiat +
                               "/v3/latest?base_currency=USD&apikey=" + https::PercentEncode(token) +
                               "&currencies=" + https::PercentEncode(code);
   Error failure;
@@ -98,6 +104,8 @@ Error ServicePriceSource::GetRates(const std::vector<std::string>& currencies,
   for (const std::string& currency : currencies) {
     if (currency.size() < 3) return Error::Failure("currency must be 3 characters long");
   }
+  BaseUrls base_urls;
+  if (Error error = ReadBaseUrls(&base_urls); !error.ok()) return error;
   wanted_ = std::set<std::string>(currencies.begin(), currencies.end());
   std::vector<TickerResult> held = std::move(held_);
   held_.clear();
@@ -109,7 +117,9 @@ Error ServicePriceSource::GetRates(const std::vector<std::string>& currencies,
     rate_arrived(result.currency, result.rate);
   }
   for (const std::string& currency : currencies) {
-    if (answered.count(currency) == 0 && asked_.count(currency) == 0) AskForRate(currency);
+    if (answered.count(currency) == 0 && asked_.count(currency) == 0) {
+      AskForRate(base_urls.ticker, currency);
+    }
   }
   rate_arrived_ = &rate_arrived;
   first_failure_ = Error();
@@ -118,12 +128,12 @@ Error ServicePriceSource::GetRates(const std::vector<std::string>& currencies,
   return first_failure_;
 }
 
-void ServicePriceSource::AskForRate(const std::string& currency) {
+void ServicePriceSource::AskForRate(const std::string& base_url, const std::string& currency) {
   asked_.insert(currency);
   Rate rate;
   rate.Currency = ToUpper(currency);
   const std::string address =
-      TickerApiBaseUrl() + "/api/ticker/" + https::PercentEncode(rate.Currency) + "/USD";
+      base_url + "/api/ticker/" + https::PercentEncode(rate.Currency) + "/USD";
   client_.Get(address,
               [this, currency, rate](const Error& failure, const https::Answer& answer) mutable {
                 Error error = ReadTickerAnswer(failure, answer, &rate);

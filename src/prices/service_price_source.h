@@ -30,15 +30,18 @@ class ServicePriceSource : public PriceSource {
 
   // Queues the lookups on the client that the rate lookup runs, so that
   // both services' connections are set up together. Prefetches nothing
-  // when a code is shorter than three bytes, which GetRates refuses.
+  // when a code is shorter than three bytes, which GetRates refuses, or
+  // when a base address setting is refused, which the rate lookup reports.
   void PrefetchRates(const std::vector<std::string>& currencies) override;
 
-  // Refuses an empty token, and a base currency the service is not asked
-  // about, before anything is sent.
+  // Refuses a base address setting that ReadBaseUrls refuses (either
+  // service's), an empty token, and a base currency the service is not
+  // asked about, before anything is sent.
   Error GetFiatExchangeRate(const std::string& token, const std::string& base_currency,
                             double* rate) override;
 
-  // A code shorter than three bytes fails the call before anything is sent.
+  // A code shorter than three bytes, or a ticker base address setting that
+  // ReadBaseUrls refuses, fails the call before anything is sent.
   Error GetRates(const std::vector<std::string>& currencies,
                  const RateArrived& rate_arrived) override;
 
@@ -50,8 +53,9 @@ class ServicePriceSource : public PriceSource {
     Rate rate;
   };
 
-  // Queues the lookup of `currency`; its outcome goes to TickerDone.
-  void AskForRate(const std::string& currency);
+  // Queues the lookup of `currency` from the ticker at `base_url`; its
+  // outcome goes to TickerDone.
+  void AskForRate(const std::string& base_url, const std::string& currency);
   void TickerDone(TickerResult result);
 
   https::Client client_;

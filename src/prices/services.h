@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "base/error.h"
+
 namespace vy::prices {
 
 // Where the two price services live, all in one place.
@@ -18,12 +20,26 @@ extern const char kTickerApiBaseUrl[];
 extern const char kFiatApiBaseUrlSetting[];    // VY_FIAT_API_BASE_URL
 extern const char kTickerApiBaseUrlSetting[];  // VY_TICKER_API_BASE_URL
 
-// The base addresses in use: the values above, unless the environment names
-// another in the settings above (set and not empty), which lets tests put
-// local doubles of the services in their place. Read afresh on every call.
-// Thread-safe as long as nothing changes the environment meanwhile.
-std::string FiatApiBaseUrl();
-std::string TickerApiBaseUrl();
+// The base address that `setting` gives, whose value is `value` (null when
+// it is unset): `built_in` when it is unset or empty, or else `value`, which
+// must be "https://host" or "https://host:port", the scheme in any letter
+// case. Anything else fails, naming `setting` and showing `value` quoted
+// with any user name and password masked: another scheme would send the
+// token in clear text, and a path, query, fragment or password has no
+// place where the lookups add their own. Thread-safe.
+Error ChooseBaseUrl(const char* setting, const char* value, const char* built_in, std::string* url);
+
+// The base addresses in use.
+struct BaseUrls {
+  std::string fiat;
+  std::string ticker;
+};
+
+// Both base addresses, each chosen by ChooseBaseUrl from its setting, read
+// afresh on every call, which lets tests put local doubles of the services
+// in their place. Fails with the first setting refused. Thread-safe as long
+// as nothing changes the environment meanwhile.
+Error ReadBaseUrls(BaseUrls* urls);
 
 }  // namespace vy::prices
 
