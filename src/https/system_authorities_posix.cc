@@ -25,7 +25,26 @@ bool Is(const std::string& path, mode_t type) {
   return stat(path.c_str(), &status) == 0 && (status.st_mode & S_IFMT) == type;
 }
 
+// Whether `path` exists, directly or through a link, as something other
+// than `type`.
+bool IsOtherThan(const std::string& path, mode_t type) {
+  struct stat status = {};
+  return stat(path.c_str(), &status) == 0 && (status.st_mode & S_IFMT) != type;
+}
+
 }  // namespace
+
+Error CheckNamedAuthorities(const Authorities& named) {
+  // The TLS library would read a FIFO, or a device, until it ended, which
+  // may be never, and the report would wait with it.
+  if (!named.file.empty() && IsOtherThan(named.file, S_IFREG)) {
+    return Error::Failure("SSL_CERT_FILE " + named.file + ": not a regular file");
+  }
+  if (!named.directory.empty() && IsOtherThan(named.directory, S_IFDIR)) {
+    return Error::Failure("SSL_CERT_DIR " + named.directory + ": not a folder");
+  }
+  return Error();
+}
 
 const char kNoSystemAuthorities[] =
     "found no certificate authorities where this system would keep them; "

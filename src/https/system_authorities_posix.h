@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "base/error.h"
+
 namespace vy::https {
 
 // Where a TLS library finds the certificate authorities to trust: a bundle
@@ -22,6 +24,13 @@ struct Authorities {
 // Returned paths include `root`; at most one of the two is set, and none
 // when nothing is found.
 Authorities FindSystemAuthorities(const std::string& root = "");
+
+// Fails where `named`, the authorities SSL_CERT_FILE and SSL_CERT_DIR name,
+// names something of the wrong kind, as "SSL_CERT_FILE <path>: not a
+// regular file" or "SSL_CERT_DIR <path>: not a folder". A link counts as
+// what it leads to. What does not exist, or cannot be looked at, is left
+// for the TLS library to report as it does.
+Error CheckNamedAuthorities(const Authorities& named);
 
 // Why a report cannot go on where FindSystemAuthorities found nothing.
 extern const char kNoSystemAuthorities[];

@@ -1,6 +1,7 @@
 #include "https/system_authorities_posix.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -88,6 +89,40 @@ TEST(FindSystemAuthoritiesTest, FindsEachDistributionsBundleFirstAndAFolderOnlyW
     EXPECT_EQ(found.file, c.file.empty() ? "" : root + c.file);
     EXPECT_EQ(found.directory, c.directory.empty() ? "" : root + c.directory);
     EXPECT_EQ(found.found(), !c.file.empty() || !c.directory.empty());
+  }
+}
+
+TEST(CheckNamedAuthoritiesTest, RefusesWhatIsNotAFileOrNotAFolderAndLeavesTheRestToTheLibrary) {
+  TemporaryHome home;
+  const std::string root = home.path();
+  WriteFile(root + "/bundle.pem", "-----BEGIN CERTIFICATE-----\n");
+  fs::create_directories(root + "/hashed");
+  ASSERT_EQ(mkfifo((root + "/fifo").c_str(), 0600), 0);
+  fs::create_symlink(root + "/bundle.pem", root + "/link-to-bundle");
+  fs::create_symlink(root + "/hashed", root + "/link-to-hashed");
+  fs::create_symlink(root + "/fifo", root + "/link-to-fifo");
+  const struct {
+    std::string file;
+    std::string directory;
+    std::string failure;
+  } cases[] = {
+      {"/bundle.pem", "", ""},
+      {"", "/hashed", ""},
+      {"/bundle.pem", "/hashed", ""},
+      {"/link-to-bundle", "/link-to-hashed", ""},
+      {"/missing.pem", "/missing", ""},
+      {"/fifo", "", "SSL_CERT_FILE " + root + "/fifo: not a regular file"},
+      {"/link-to-fifo", "", "SSL_CERT_FILE " + root + "/link-to-fifo: not a regular file"},
+      {"/hashed", "", "SSL_CERT_FILE " + root + "/hashed: not a regular file"},
+      {"/bundle.pem", "/fifo", "SSL_CERT_DIR " + root + "/fifo: not a folder"},
+      {"", "/bundle.pem", "SSL_CERT_DIR " + root + "/bundle.pem: not a folder"},
+      {"", "/link-to-bundle", "SSL_CERT_DIR " + root + "/link-to-bundle: not a folder"},
+  };
+  for (const auto& c : cases) {
+    Authorities named;
+    if (!c.file.empty()) named.file = root + c.file;
+    if (!c.directory.empty()) named.directory = root + c.directory;
+    EXPECT_EQ(CheckNamedAuthorities(named).text(), c.failure) << c.file << " " << c.directory;
   }
 }
 

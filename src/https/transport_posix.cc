@@ -243,7 +243,7 @@ Error CurlTransport::ChooseAuthorities(const CurlLibrary* library) {
     return value != nullptr ? std::string(value) : std::string();
   };
   authorities_ = {setting("SSL_CERT_FILE"), setting("SSL_CERT_DIR")};
-  if (authorities_.found()) return Error();
+  if (authorities_.found()) return CheckNamedAuthorities(authorities_);
   // A library built for one distribution knows where that one keeps them;
   // one built into vy knows no place, and vy runs on any distribution.
   const curl_version_info_data* version = library->version_info(CURLVERSION_NOW);
