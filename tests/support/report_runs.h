@@ -43,6 +43,15 @@ inline bool HoldingsInEitherOrder(const std::string& output, const std::string& 
          output == head + kTwoEtherLine + kHalfBitcoinLine + tail;
 }
 
+// What the report printed after its banner and Ada's greeting (whose words
+// go by the hour), or what shows that they were not there.
+inline std::string OutputAfterGreeting(const std::string& output) {
+  const std::string greeting_end = " Ada, let's check your crypto on this fine day.\n\n";
+  const size_t found = output.find(greeting_end);
+  if (output.rfind(kBanner, 0) != 0 || found == std::string::npos) return "no greeting: " + output;
+  return output.substr(found + greeting_end.size());
+}
+
 // Tomorrow's date in UTC: late enough for the doubles' fresh certificates
 // to be valid already, early enough for them to be valid still.
 inline std::string Tomorrow() {
