@@ -39,30 +39,18 @@ struct Request {
   // carries one now.
   bool started = false;
   bool hop_under_way = false;
+  // Whether a hop was sent again after its connection ended unanswered:
+  // once is enough for a server that rotates its connections, and more
+  // would only hide one that never answers.
+  bool sent_again = false;
 };
 
-// What the client knows of one server (scheme, host and port) for as long
-// as it lives, and the hops that wait for room there.
+// One server (scheme, host and port): its hops under way, at most
+// kMostHopsPerServer, and those that wait for room there.
 struct Server {
-  enum class Kind { kUnknown, kMultiplexing, kPlain };
-  Kind kind = Kind::kUnknown;
   size_t hops_under_way = 0;
   // Requests whose next hop goes to this server, in the order they came.
   std::deque<RequestId> waiting;
-
-  // How many hops it may have under way at once, the transport allowing
-  // `for_new_server` until the server has answered.
-  size_t Room(size_t for_new_server) const {
-    switch (kind) {
-      case Kind::kMultiplexing:
-        return kMostHopsPerMultiplexingServer;
-      case Kind::kPlain:
-        return kMostHopsPerPlainServer;
-      case Kind::kUnknown:
-        break;
-    }
-    return for_new_server;
-  }
 };
 
 }  // namespace
@@ -191,14 +179,8 @@ void Client::Requests::Run() {
 size_t Client::Requests::HopsAtOnce(const std::vector<std::unique_ptr<Request>>& queued) const {
   std::map<std::string, size_t> per_server;
   for (const auto& request : queued) ++per_server[ServerOf(request->address)];
-  const size_t new_server_room = transport_->HopsPerNewServer();
   size_t hops = 0;
-  for (const auto& [name, count] : per_server) {
-    const auto known = servers_.find(name);
-    const size_t room =
-        known != servers_.end() ? known->second.Room(new_server_room) : new_server_room;
-    hops += std::min(count, room);
-  }
+  for (const auto& [name, count] : per_server) hops += std::min(count, kMostHopsPerServer);
   return hops;
 }
 
@@ -209,9 +191,8 @@ void Client::Requests::TakeIn(std::unique_ptr<Request> request) {
 }
 
 void Client::Requests::StartWhatFits() {
-  const size_t new_server_room = transport_->HopsPerNewServer();
   for (auto& [name, server] : servers_) {
-    while (!server.waiting.empty() && server.hops_under_way < server.Room(new_server_room) &&
+    while (!server.waiting.empty() && server.hops_under_way < kMostHopsPerServer &&
            !Interrupted()) {
       const RequestId id = server.waiting.front();
       server.waiting.pop_front();
@@ -238,8 +219,6 @@ bool Client::Requests::OnHeaders(RequestId id, const HopHeaders& headers) {
   auto found = in_run_.find(id);
   if (found == in_run_.end()) return false;
   Request& request = *found->second;
-  servers_[ServerOf(request.address)].kind =
-      headers.multiplexed ? Server::Kind::kMultiplexing : Server::Kind::kPlain;
   if (IsRedirectStatus(headers.status) && !headers.location.empty()) {
     // Followed once the transport is done reporting, so that this hop has
     // ended before the next one starts.
@@ -287,6 +266,12 @@ void Client::Requests::FollowRedirect(RequestId id) {
 
 void Client::Requests::Finish(RequestId id, HopEnd end) {
   Request& request = *in_run_.at(id);
+  if (end.may_send_again && !request.answered && !request.sent_again) {
+    request.sent_again = true;
+    // Ahead of the hops that have not yet had one, as a redirect's.
+    servers_[ServerOf(request.address)].waiting.push_front(id);
+    return;
+  }
   if (end.body_too_large) {
     return Fail(id, "Get", request.address,
                 "the answer is larger than " + std::to_string(kMostBodyBytes) + " bytes");
@@ -309,7 +294,9 @@ void Client::Requests::Finish(RequestId id, HopEnd end) {
   Answer answer;
   answer.status_code = request.status;
   answer.body = std::move(end.body);
-  answer.body_error = std::move(end.failure);
+  if (!end.failure.ok()) {
+    answer.body_error = Error::Failure(FailureText("Get", request.address, end.failure.text()));
+  }
   TakeOut(id)->done(Error(), answer);
 }
 

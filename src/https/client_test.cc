@@ -25,8 +25,10 @@ struct FakeHop {
   std::string rewritten_address;
   bool fails_to_start = false;  // fails inside Start()
   bool hangs = false;           // never ends on its own
-  bool multiplexed = false;     // over a connection that carries many at once
-  bool too_large = false;       // a body past the size limit, not read on
+  // The first this many hops of it end with their connection, before any
+  // of the answer came (HopEnd::may_send_again).
+  int unanswered = 0;
+  bool too_large = false;  // a body past the size limit, not read on
   HopEnd::PassedLimit passed_limit = HopEnd::PassedLimit::kNone;
 
   static FakeHop Answer(long status, std::string body, std::string failure = "") {
@@ -66,9 +68,9 @@ struct FakeHop {
     hop.hangs = true;
     return hop;
   }
-  FakeHop Multiplexed() const {
+  FakeHop UnansweredAtFirst(int times) const {
     FakeHop hop = *this;
-    hop.multiplexed = true;
+    hop.unanswered = times;
     return hop;
   }
   FakeHop TooLarge() const {
@@ -122,9 +124,16 @@ class FakeTransport final : public Transport {
     }
     if (ended_per_wait_ != nullptr) ended_per_wait_->push_back(ending.size());
     for (const auto& [request, address] : ending) {
-      const FakeHop& hop = hops_.at(address);
-      if (hop.status != 0 &&
-          !listener->OnHeaders(request, HopHeaders{hop.status, hop.location, hop.multiplexed})) {
+      FakeHop& hop = hops_.at(address);
+      if (hop.unanswered > 0) {
+        --hop.unanswered;
+        HopEnd end;
+        end.failure = Error::Failure("connection ended");
+        end.may_send_again = true;
+        listener->OnEnd(request, std::move(end));
+        continue;
+      }
+      if (hop.status != 0 && !listener->OnHeaders(request, HopHeaders{hop.status, hop.location})) {
         continue;
       }
       HopEnd end;
@@ -257,38 +266,46 @@ TEST(HttpsClientRedirectTest, RefusesARedirectOffHttpsAndSendsNothingThere) {
   }
 }
 
-TEST(HttpsClientTest, GivesEachServerOnlyTheHopsItsConnectionsCarryAtOnce) {
-  // Before the first answer, as many as one multiplexing connection takes;
-  // then that many again where the answers say the server multiplexes,
-  // and a few at a time where they say it does not.
-  std::vector<size_t> six_at_a_time = {100};
-  six_at_a_time.insert(six_at_a_time.end(), 25, 6);
+TEST(HttpsClientTest, GivesEachServerAtMostAHundredHopsAtOnce) {
+  // Whatever the server speaks: over HTTP/2 they share a connection, over
+  // HTTP/1.1 each has its own.
+  std::map<std::string, FakeHop> hops;
+  std::vector<std::string> addresses;
+  for (int i = 0; i < 250; ++i) addresses.push_back("https://h/" + std::to_string(i));
+  for (int i = 0; i < 30; ++i) addresses.push_back("https://other/" + std::to_string(i));
+  for (const std::string& address : addresses) hops[address] = FakeHop::Answer(200, "ok");
+  std::vector<std::string> log;
+  std::vector<size_t> ended_per_wait;
+  Client client(std::make_unique<FakeTransport>(hops, &log, "", &ended_per_wait));
+  int answered = 0;
+  for (const std::string& address : addresses) {
+    client.Get(address, [&](const Error& failure, const Answer&) { answered += failure.ok(); });
+  }
+  client.Run();
+  EXPECT_EQ(answered, 280);
+  EXPECT_EQ(ended_per_wait, (std::vector<size_t>{130, 100, 50}));
+  EXPECT_EQ(log.front(), "open 130");
+}
+
+TEST(HttpsClientTest, SendsAgainOnceAHopWhoseConnectionEndedBeforeAnyAnswer) {
   const struct {
-    bool multiplexed;
-    std::vector<size_t> ended_per_wait;
+    int unanswered;
+    std::string outcome;
+    size_t starts;
   } cases[] = {
-      {true, {100, 100, 50}},
-      {false, six_at_a_time},
+      {0, "200 fine", 1},
+      {1, "200 fine", 2},
+      // A server that never answers is not asked for ever.
+      {2, "Get \"https://h/a?apikey=xxxxx\": connection ended", 2},
   };
   for (const auto& row : cases) {
-    SCOPED_TRACE(row.multiplexed ? "multiplexed" : "one at a time");
-    std::map<std::string, FakeHop> hops;
-    for (int i = 0; i < 250; ++i) {
-      FakeHop hop = FakeHop::Answer(200, "ok");
-      hops["https://h/" + std::to_string(i)] = row.multiplexed ? hop.Multiplexed() : hop;
-    }
+    SCOPED_TRACE(row.unanswered);
     std::vector<std::string> log;
-    std::vector<size_t> ended_per_wait;
-    Client client(std::make_unique<FakeTransport>(hops, &log, "", &ended_per_wait));
-    int answered = 0;
-    for (int i = 0; i < 250; ++i) {
-      client.Get("https://h/" + std::to_string(i),
-                 [&](const Error& failure, const Answer&) { answered += failure.ok(); });
-    }
-    client.Run();
-    EXPECT_EQ(answered, 250);
-    EXPECT_EQ(ended_per_wait, row.ended_per_wait);
-    EXPECT_EQ(log.front(), "open 100");
+    EXPECT_EQ(GetOnce({{"https://h/a?apikey=s3cret",
+                        FakeHop::Answer(200, "fine").UnansweredAtFirst(row.unanswered)}},
+                      "https://h/a?apikey=s3cret", &log),
+              row.outcome);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "start https://h/a?apikey=s3cret"), row.starts);
   }
 }
 
@@ -303,7 +320,8 @@ TEST(HttpsClientTest, NamesTheLastAddressInAFailureAndTellsABrokenBodyFromNoAnsw
       {FakeHop::NoAnswer("refused").RewrittenTo("https://h/c?apikey=s3cret"),
        "Get \"https://h/c?apikey=xxxxx\": refused"},
       {FakeHop::NoAnswer("").FailingToStart(), "Get \"https://h/b?apikey=xxxxx\": cannot start"},
-      {FakeHop::Answer(200, "{\"ask\"", "cut short"), "200 {\"ask\" / cut short"},
+      {FakeHop::Answer(200, "{\"ask\"", "cut short"),
+       "200 {\"ask\" / Get \"https://h/b?apikey=xxxxx\": cut short"},
       {FakeHop::Answer(500, "oops"), "500 oops"},
       {FakeHop::Answer(200, "").TooLarge(),
        "Get \"https://h/b?apikey=xxxxx\": the answer is larger than 1048576 bytes"},
@@ -512,19 +530,60 @@ TEST(HttpsClientTest, FailsAnAnswerLargerThanTheLimitWithoutReadingOn) {
                       }));
 }
 
-TEST(HttpsClientTest, GivesAServerOfOneRequestAtATimeOnlyAFewConnections) {
+TEST(HttpsClientTest, HoldsAServerOfOneRequestAtATimeToAHundredInFlight) {
   test_support::PriceServicesDouble& services = test_support::SharedDouble();
   std::map<std::string, test_support::Route> routes;
   std::vector<std::string> paths;
-  for (int index = 0; index < 30; ++index) {
+  for (int index = 0; index < 120; ++index) {
     paths.push_back("/coin/" + std::to_string(index));
-    routes[paths.back()] = test_support::Route::Answer("ok").AfterDelay(300);
+    // Long enough for the first hundred to be under way together.
+    routes[paths.back()] = test_support::Route::Answer("ok").AfterDelay(2000);
   }
   services.SetRoutes(routes);
-  EXPECT_EQ(GetFromTheDouble(paths), std::vector<std::string>(30, "200 ok"));
-  // The double answers each connection's requests one at a time.
-  EXPECT_LE(services.MaximumInFlight(), static_cast<int>(kMostHopsPerPlainServer));
-  EXPECT_GT(services.MaximumInFlight(), 1);
+  EXPECT_EQ(GetFromTheDouble(paths), std::vector<std::string>(120, "200 ok"));
+  // The double speaks HTTP/1.1: each request in flight has a connection.
+  EXPECT_EQ(services.MaximumInFlight(), static_cast<int>(kMostHopsPerServer));
+}
+
+TEST(HttpsClientTest, SendsAgainOnceARequestWhoseConnectionClosedUnanswered) {
+  test_support::PriceServicesDouble& services = test_support::SharedDouble();
+  using test_support::Route;
+  std::map<std::string, Route> routes = {
+      {"/twice", Route::Answer("ok").HangingUpFirst(2)},
+      // The answer had begun: what came is the server's, and stands.
+      {"/broken", Route::Answer("{\"ask\":1}").CutShort()},
+  };
+  std::vector<std::string> paths = {"/twice", "/broken"};
+  for (int index = 0; index < 20; ++index) {
+    paths.push_back("/once/" + std::to_string(index));
+    routes[paths.back()] = Route::Answer("ok").HangingUpFirst(1);
+  }
+  services.SetRoutes(routes);
+  const std::vector<std::string> outcomes = GetFromTheDouble(paths);
+  EXPECT_TRUE(test_support::IsFailedRequest(outcomes[0], services.BaseUrl() + "/twice"))
+      << outcomes[0];
+  EXPECT_TRUE(
+      outcomes[1].starts_with("200 {\"ask\":1} / Get \"" + services.BaseUrl() + "/broken\": "))
+      << outcomes[1];
+  EXPECT_EQ(std::vector<std::string>(outcomes.begin() + 2, outcomes.end()),
+            std::vector<std::string>(20, "200 ok"));
+  const std::vector<std::string> requests = services.Requests();
+  EXPECT_EQ(std::count(requests.begin(), requests.end(), "/twice"), 2);
+  EXPECT_EQ(std::count(requests.begin(), requests.end(), "/broken"), 1);
+  EXPECT_EQ(std::count(requests.begin(), requests.end(), "/once/7"), 2);
+}
+
+TEST(HttpsClientTest, TakesTheFinalAnswerAfterInformationalOnesAndFailsAFloodOfThem) {
+  test_support::PriceServicesDouble& services = test_support::SharedDouble();
+  using test_support::Route;
+  services.SetRoutes({
+      {"/hinted", Route::Answer("ok").AfterEarlyHints(3)},
+      {"/flood", Route::Answer("ok").AfterEarlyHints(-1)},
+  });
+  const std::vector<std::string> outcomes = GetFromTheDouble({"/hinted", "/flood"});
+  EXPECT_EQ(outcomes[0], "200 ok");
+  EXPECT_TRUE(test_support::IsFailedRequest(outcomes[1], services.BaseUrl() + "/flood"))
+      << outcomes[1];
 }
 
 TEST(HttpsClientTest, SendsNothingToWhereARedirectOffHttpsPoints) {

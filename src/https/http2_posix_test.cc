@@ -26,6 +26,9 @@ constexpr char kEchoModule[] = "/usr/lib/nginx/modules/ngx_http_echo_module.so";
 struct Protocol {
   bool http2 = true;
   int most_streams = 1000;  // at once on one HTTP/2 connection
+  // Requests a connection carries before the server ends it (GOAWAY over
+  // HTTP/2).
+  int requests_per_connection = 100000;
 };
 
 // nginx on a free loopback port, showing the test double's certificate,
@@ -47,6 +50,7 @@ class Http2Server {
         << "  access_log " << LogFile() << " requests;\n"
         << "  client_body_temp_path " << directory_ << ";\n"
         << "  http2_max_concurrent_streams " << protocol.most_streams << ";\n"
+        << "  keepalive_requests " << protocol.requests_per_connection << ";\n"
         << "  server {\n"
         << "    listen 127.0.0.1:" << port_ << " ssl" << (protocol.http2 ? " http2" : "") << ";\n"
         << "    ssl_certificate " << directory_ << "/server.pem;\n"
@@ -139,15 +143,34 @@ TEST(Http2Test, ManyRequestsShareOneConnectionAndCarryNothingOfOurOwn) {
   }
 }
 
-TEST(Http2Test, AServerOfOneRequestAtATimeGetsAFewConnectionsAndNoMore) {
+TEST(Http2Test, AServerOfOneRequestAtATimeGetsAConnectionForEachInFlightUpToAHundred) {
   if (!NginxIsThere()) {
     GTEST_SKIP() << "nginx with its echo module is not installed (tools/setup.sh installs it)";
   }
   Http2Server server(SharedDouble().directory(), Protocol{false, 128});
   ASSERT_TRUE(server.running());
-  constexpr int kRequests = 40;
+  constexpr int kRequests = 150;
   AskForCoins(server, kRequests);
-  EXPECT_LE(ConnectionsUsed(server, kRequests, "HTTP/1.1").size(), kMostHopsPerPlainServer);
+  const size_t connections = ConnectionsUsed(server, kRequests, "HTTP/1.1").size();
+  EXPECT_LE(connections, kMostHopsPerServer);
+  // Each answer takes 0.3 s: the first hundred go out together, each on a
+  // connection of its own, and the rest reuse theirs.
+  EXPECT_GT(connections, kMostHopsPerServer / 2);
+}
+
+TEST(Http2Test, AServerThatRotatesItsConnectionsGetsEveryRequestOnOneNewConnectionAtATime) {
+  if (!NginxIsThere()) {
+    GTEST_SKIP() << "nginx with its echo module is not installed (tools/setup.sh installs it)";
+  }
+  // nginx ends each connection with a GOAWAY after 50 requests, while up to
+  // 100 are in flight on it: those past its last are left unprocessed.
+  Http2Server server(SharedDouble().directory(), Protocol{true, 128, 50});
+  ASSERT_TRUE(server.running());
+  constexpr int kRequests = 300;
+  AskForCoins(server, kRequests);
+  // One connection for each 50, and at most one more, set up while the
+  // first was still being set up.
+  EXPECT_LE(ConnectionsUsed(server, kRequests, "HTTP/2.0").size(), kRequests / 50 + 1);
 }
 
 }  // namespace

@@ -21,18 +21,23 @@ using RequestId = std::uint64_t;
 // let it take the machine's memory.
 constexpr std::size_t kMostBodyBytes = std::size_t{1} << 20;
 
-// How many hops the client lets a server have under way at once. Where the
-// server's connection multiplexes (HTTP/2), as many as a client may open
-// before the server's settings say otherwise, which servers commonly allow:
-// so they all share one connection. Where it does not (HTTP/1.1), one at a
-// time on each of a few connections, as browsers do. Until a server's first
-// answer shows which it is, the transport says (HopsPerNewServer()).
-constexpr std::size_t kMostHopsPerMultiplexingServer = 100;
-constexpr std::size_t kMostHopsPerPlainServer = 6;
+// How many hops the client lets one server have under way at once,
+// whatever it speaks: as many as a client may open on one HTTP/2
+// connection before the server's settings say otherwise, which servers
+// commonly allow, so that over HTTP/2 they all share one connection; over
+// HTTP/1.1, where a connection carries one at a time, each has its own.
+// A report asks for every holding at once, and this keeps a wallet of
+// thousands from becoming a storm of thousands of connections.
+constexpr std::size_t kMostHopsPerServer = 100;
+// Until every transport speaks of one bound.
+constexpr std::size_t kMostHopsPerMultiplexingServer = kMostHopsPerServer;
+constexpr std::size_t kMostHopsPerPlainServer = kMostHopsPerServer;
 
-// Each hop's time to set up its connection (name, TCP, any proxy tunnel and
-// TLS), counted from when the client starts it; and, within that, its
-// TLS handshake's, counted from when the handshake begins.
+// Each hop's time to set up a connection of its own (name, TCP, any proxy
+// tunnel and TLS), counted from when that setup starts; and, within that,
+// its TLS handshake's, counted from when the handshake begins. A hop that
+// waits for another's connection, or is sent on one already up, has no
+// setup to time.
 constexpr std::chrono::seconds kConnectionSetupLimit{30};
 constexpr std::chrono::seconds kHandshakeLimit{10};
 
@@ -50,6 +55,13 @@ struct HopEnd {
   // success, for this says it all.
   enum class PassedLimit { kNone, kConnectionSetup, kHandshake };
   PassedLimit passed_limit = PassedLimit::kNone;
+  // With `failure`: the hop's connection ended, or its stream was refused
+  // or reset, before any of the answer came, so the server did not act on
+  // the request (a GOAWAY past its stream, a reused connection the server
+  // had closed): the client may send it again. The transport sends the
+  // next hop to that server on a new connection, which the hops after it
+  // share where they can.
+  bool may_send_again = false;
   // The address as the stack rewrote it, where a failure should name that
   // one (libcurl makes the path canonical, for one); "" for the one given.
   std::string rewritten_address;

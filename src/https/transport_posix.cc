@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -42,6 +43,10 @@ constexpr size_t kHopHeapBytes = size_t{24} << 10;
 constexpr int kKeepaliveIdleSeconds = 30;
 constexpr int kKeepaliveIntervalSeconds = 10;
 constexpr int kKeepaliveProbes = 3;
+// The most connections to one server while every server under way is known
+// to multiplex (HTTP/2), where one carries all its hops: see
+// LimitConnections().
+constexpr long kFewConnections = 6;
 
 using Clock = std::chrono::steady_clock;
 
@@ -69,19 +74,55 @@ void HoldPartialSegments([[maybe_unused]] curl_socket_t socket, [[maybe_unused]]
 #endif
 }
 
+// The status code of a status line ("HTTP/2 103", "HTTP/1.1 200 OK"), or 0
+// where it has none.
+long StatusOf(std::string_view line) {
+  const size_t space = line.find(' ');
+  if (space == std::string_view::npos || line.size() < space + 4) return 0;
+  long status = 0;
+  for (const char digit : line.substr(space + 1, 3)) {
+    if (digit < '0' || digit > '9') return 0;
+    status = status * 10 + (digit - '0');
+  }
+  return status;
+}
+
+// Whether a hop that failed this way, its connection up and no header of
+// the answer in, left its request unread: its connection ended under it
+// (a reused one the server had closed, one the server ended with a GOAWAY
+// past its stream) or its stream alone was refused or reset. A GET is
+// safe to send again then.
+bool EndedUnanswered(CURLcode code) {
+  switch (code) {
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // One request's transfer. Its easy handle carries every hop of the request,
 // as it would if libcurl followed the redirects itself, so that what the
 // handle keeps (its TLS sessions, for one) serves the next hop too.
 struct Transfer {
   RequestId request = 0;
   std::string address;  // the hop's
+  std::string server;   // the address's (ServerOf)
   CURL* easy = nullptr;
   std::string body;
   char error_buffer[CURL_ERROR_SIZE] = {};
-  // Where the headers of the latest response stand. A failure after the
-  // headers is a failure to read the body, which the client may treat
-  // apart from a hop that got no answer.
+  // Where the answer's headers stand. A failure after the final headers is
+  // a failure to read the body, which the client treats apart from a hop
+  // that got no answer; one before any header came may be sent again.
+  bool answer_began = false;
   bool headers_complete = false;
+  // The status of the response whose headers are coming: informational
+  // ones (1xx) come before the final one, and never complete the headers.
+  long status = 0;
   std::string location;
   // Set once the hop has a connection and is about to be sent.
   bool connected = false;
@@ -92,24 +133,33 @@ struct Transfer {
   // For a transfer held back for the first to its server: the connection
   // it was released to share, while it waits to be sent on it.
   curl_socket_t shared_connection = CURL_SOCKET_BAD;
-  // When the client started the hop, and when a TLS handshake for it
-  // began, if one did.
-  Clock::time_point hop_started;
+  bool released = false;
+  // What the answer's status line says the connection speaks: 1 for
+  // HTTP/1.x, 2 for HTTP/2 or later, 0 before it came.
+  int major_version = 0;
+  // When a TLS handshake for the hop began, if one did.
   std::optional<Clock::time_point> handshake_began;
+  // The hop goes out on a new connection, not on one already open.
+  bool fresh_connection = false;
   // The body went past kMostBodyBytes, and reading it stopped there.
   bool body_too_large = false;
 
   void BeginHop(std::string hop_address) {
     address = std::move(hop_address);
+    server = ServerOf(address);
     body.clear();
     error_buffer[0] = '\0';
+    answer_began = false;
     headers_complete = false;
+    status = 0;
     location.clear();
     connected = false;
     sockets.clear();
     shared_connection = CURL_SOCKET_BAD;
-    hop_started = Clock::now();
+    released = false;
+    major_version = 0;
     handshake_began.reset();
+    fresh_connection = false;
     body_too_large = false;
   }
 
@@ -147,16 +197,19 @@ struct Transfer {
     auto* transfer = static_cast<Transfer*>(user);
     const std::string_view line(data, size * count);
     constexpr std::string_view kLocation = "location:";
+    transfer->answer_began = true;
     if (StartsWithIgnoringAsciiCase(line, "HTTP/")) {
       transfer->headers_complete = false;
       transfer->location.clear();
+      transfer->status = StatusOf(line);
+      transfer->major_version = StartsWithIgnoringAsciiCase(line, "HTTP/1") ? 1 : 2;
     } else if (StartsWithIgnoringAsciiCase(line, kLocation)) {
       std::string_view value = line.substr(kLocation.size());
       value.remove_prefix(std::min(value.find_first_not_of(" \t"), value.size()));
       value = value.substr(0, value.find_last_not_of(" \t\r\n") + 1);
       transfer->location = std::string(value);
     } else if (line == "\r\n" || line == "\n") {
-      transfer->headers_complete = true;
+      transfer->headers_complete = transfer->status >= 200;
     }
     return size * count;
   }
@@ -176,7 +229,10 @@ class CurlTransport final : public Transport {
   // The first to a server goes alone, and the rest wait for its connection.
   size_t HopsPerNewServer() const override { return kMostHopsPerMultiplexingServer; }
   // A new batch sends its own first transfer to each server.
-  void EndBatch() override { first_to_server_.clear(); }
+  void EndBatch() override {
+    first_to_server_.clear();
+    servers_left_.clear();
+  }
 
  private:
   // Adds the transfer to the loop, with what is left of its time to set up
@@ -197,9 +253,17 @@ class CurlTransport final : public Transport {
   // a connection shared by released transfers leave together, as one
   // flight, once it is done.
   CURLMcode Perform();
+  // Sets how many connections libcurl may open to one server: one for each
+  // hop where a server may take one request at a time on a connection, but
+  // only a few while every server under way is known to multiplex.
+  void LimitConnections();
   static int OnSocketClosing(void* transport, curl_socket_t socket);
   // Tells the listener what the finished transfer's hop came to.
   void Report(Transfer* finished, CURLcode code, HopListener* listener);
+  // A hop to `server` ended unanswered with its connection, which may be
+  // gone or going: the next hop to it sets up a new one alone, and the
+  // rest wait to share that one, as at the start of a batch.
+  void LeaveConnection(const std::string& server);
   // Takes the transfer out of the loop (it must be in it) and frees it.
   void Free(Transfer* transfer);
   // Frees a transfer that is not in the loop.
@@ -222,6 +286,14 @@ class CurlTransport final : public Transport {
   // connection when the server multiplexes. The first is null once it ended.
   std::map<std::string, Transfer*> first_to_server_;
   std::map<std::string, std::vector<std::unique_ptr<Transfer>>> held_back_;
+  // Servers whose connection a hop left unanswered, until a new first
+  // transfer to them starts on a new connection.
+  std::set<std::string> servers_left_;
+  // Per server: whether its answers came over a connection that
+  // multiplexes. A server yet to answer is not in it.
+  std::map<std::string, bool> multiplexes_;
+  // The limit libcurl was last given, 0 before the first.
+  long most_host_connections_ = 0;
   // Transfers out of the loop between a redirect and the request's next hop.
   std::map<RequestId, std::unique_ptr<Transfer>> between_hops_;
 };
@@ -272,11 +344,10 @@ Error CurlTransport::Open(size_t hops) {
     library_->multi_setopt(multi_, CURLMOPT_PIPELINING, long{CURLPIPE_MULTIPLEX});
     // The client gives a server no more hops at once than one HTTP/2
     // connection carries, so libcurl never opens a second for want of
-    // streams; and where the server takes one request at a time per
-    // connection, libcurl opens no more than a few and queues the rest.
-    library_->multi_setopt(multi_, CURLMOPT_MAX_CONCURRENT_STREAMS,
-                           long{kMostHopsPerMultiplexingServer});
-    library_->multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, long{kMostHopsPerPlainServer});
+    // streams; where the server takes one request at a time on a
+    // connection, each hop has one of its own, and none waits in
+    // libcurl's queue for another's to come free.
+    library_->multi_setopt(multi_, CURLMOPT_MAX_CONCURRENT_STREAMS, long{kMostHopsPerServer});
   }
   return Error();
 }
@@ -294,9 +365,10 @@ void CurlTransport::Start(RequestId request, std::string address, HopListener* l
   // Every request started at once would each open a connection before any
   // could learn that the server multiplexes; so the first request to a
   // server goes alone, and the rest follow once it has connected.
-  const std::string server = ServerOf(transfer->address);
+  const std::string server = transfer->server;
   auto first = first_to_server_.find(server);
   if (first == first_to_server_.end()) {
+    transfer->fresh_connection = servers_left_.erase(server) > 0;
     Transfer* started = AddToLoop(std::move(transfer), listener);
     first_to_server_[server] = started;
   } else if (first->second != nullptr && !first->second->connected) {
@@ -317,17 +389,8 @@ Transfer* CurlTransport::AddToLoop(std::unique_ptr<Transfer> transfer, HopListen
     }
     SetOptions(transfer.get());
   }
-  // Time spent held back for another's connection counts.
-  const auto setup_left = std::chrono::duration_cast<std::chrono::milliseconds>(
-      kConnectionSetupLimit - (Clock::now() - transfer->hop_started));
-  if (setup_left.count() <= 0) {
-    Discard(transfer.get());
-    HopEnd end;
-    end.passed_limit = HopEnd::PassedLimit::kConnectionSetup;
-    listener->OnEnd(transfer->request, std::move(end));
-    return nullptr;
-  }
-  library_->easy_setopt(transfer->easy, CURLOPT_CONNECTTIMEOUT_MS, long{setup_left.count()});
+  library_->easy_setopt(transfer->easy, CURLOPT_FRESH_CONNECT,
+                        long{transfer->fresh_connection ? 1 : 0});
   library_->easy_setopt(transfer->easy, CURLOPT_URL, transfer->address.c_str());
   if (CURLMcode code = library_->multi_add_handle(multi_, transfer->easy); code != CURLM_OK) {
     Discard(transfer.get());
@@ -347,6 +410,9 @@ void CurlTransport::SetOptions(Transfer* transfer) {
   };
   set(CURLOPT_ERRORBUFFER, transfer->error_buffer);
   set(CURLOPT_NOSIGNAL, 1L);
+  // libcurl counts it from when the transfer is added, which is when the
+  // client lets the hop set up a connection of its own, if it needs one.
+  set(CURLOPT_CONNECTTIMEOUT_MS, long{std::chrono::milliseconds(kConnectionSetupLimit).count()});
   set(CURLOPT_PROTOCOLS_STR, "http,https");
   set(CURLOPT_SSL_VERIFYPEER, 1L);
   set(CURLOPT_SSL_VERIFYHOST, 2L);
@@ -409,7 +475,8 @@ void CurlTransport::Wait(HopListener* listener) {
 bool CurlTransport::ReleaseHeldBack(HopListener* listener) {
   bool released = false;
   for (auto server = held_back_.begin(); server != held_back_.end();) {
-    const Transfer* first = first_to_server_[server->first];
+    const auto found = first_to_server_.find(server->first);
+    const Transfer* first = found != first_to_server_.end() ? found->second : nullptr;
     if (first != nullptr && !first->connected) {
       ++server;
       continue;
@@ -422,6 +489,7 @@ bool CurlTransport::ReleaseHeldBack(HopListener* listener) {
         first != nullptr && first->sockets.size() == 1 ? first->sockets.front() : CURL_SOCKET_BAD;
     for (auto& transfer : waiting) {
       transfer->shared_connection = connection;
+      transfer->released = true;
       AddToLoop(std::move(transfer), listener);
     }
     released = true;
@@ -446,7 +514,46 @@ void CurlTransport::EndLongHandshakes(HopListener* listener) {
   }
 }
 
+void CurlTransport::LimitConnections() {
+  // When a server ends an HTTP/2 connection (a GOAWAY, as servers send
+  // after so many requests), libcurl sends the streams it left unprocessed
+  // again by itself, each on a new connection of its own unless it must
+  // wait for one to come free, and the client cannot hold them back. So
+  // while all the servers under way multiplex, few may be open: the
+  // streams then wait, and share the one new connection.
+  // A server is known to multiplex as soon as a transfer released to share
+  // its first connection is sent on it, and to take one request at a time
+  // as soon as one opens a connection of its own instead, long before any
+  // answer. Once known to multiplex, only an answer over HTTP/1.1 says
+  // otherwise: the transfers libcurl sends again open new connections.
+  for (const auto& transfer : running_) {
+    if (transfer->major_version == 1) {
+      multiplexes_[transfer->server] = false;
+      continue;
+    }
+    if (multiplexes_.contains(transfer->server)) continue;
+    if (transfer->released && !transfer->sockets.empty()) {
+      multiplexes_[transfer->server] = false;
+    } else if (transfer->major_version == 2 || (transfer->released && transfer->connected)) {
+      multiplexes_[transfer->server] = true;
+    }
+  }
+  bool all_multiplex = true;
+  for (const auto& transfer : running_) {
+    const auto known = multiplexes_.find(transfer->server);
+    if (known == multiplexes_.end() || !known->second) {
+      all_multiplex = false;
+      break;
+    }
+  }
+  const long most = all_multiplex ? kFewConnections : long{kMostHopsPerServer};
+  if (most == most_host_connections_) return;
+  library_->multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, most);
+  most_host_connections_ = most;
+}
+
 CURLMcode CurlTransport::Perform() {
+  LimitConnections();
   // Held only for the length of this call, so that nothing is ever kept
   // back for later, whatever becomes of the connection meanwhile.
   std::vector<curl_socket_t> held;
@@ -508,6 +615,9 @@ void CurlTransport::Report(Transfer* finished, CURLcode code, HopListener* liste
     }
   } else if (code == CURLE_URL_MALFORMAT) {
     end.unusable_address = true;
+  } else if (transfer->connected && !transfer->answer_began && EndedUnanswered(code)) {
+    end.may_send_again = true;
+    LeaveConnection(transfer->server);
   } else {
     char* effective = nullptr;
     library_->easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
@@ -515,6 +625,16 @@ void CurlTransport::Report(Transfer* finished, CURLcode code, HopListener* liste
   }
   Discard(transfer.get());
   listener->OnEnd(request, std::move(end));
+}
+
+void CurlTransport::LeaveConnection(const std::string& server) {
+  const auto first = first_to_server_.find(server);
+  // Those still waiting for the first connection to be set up wait on.
+  if (first != first_to_server_.end() && first->second != nullptr && !first->second->connected) {
+    return;
+  }
+  if (first != first_to_server_.end()) first_to_server_.erase(first);
+  servers_left_.insert(server);
 }
 
 void CurlTransport::End(RequestId request) {

@@ -96,10 +96,11 @@ TEST_F(TickerRatesTest, FailsOnAnAnswerThatHoldsNoUsablePrice) {
     services_.SetRoutes({{"/api/ticker/BTC/USD", row.route}});
     EXPECT_EQ(Lookup({"btc"}).text(), row.error);
   }
-  // A body that broke off is no price, though what came reads as one.
+  // A body that broke off is no price, though what came reads as one: the
+  // failure is the request's, not the JSON reader's.
   services_.SetRoutes({{"/api/ticker/BTC/USD", Route::Answer(R"({"ask":1})").CutShort()}});
   const std::string broken = Lookup({"btc"}).text();
-  EXPECT_TRUE(IsBrokenBody(broken)) << broken;
+  EXPECT_TRUE(IsFailedRequest(broken, services_.BaseUrl() + "/api/ticker/BTC/USD")) << broken;
   EXPECT_TRUE(arrivals_.empty());
   EXPECT_EQ(output_, "");
 }

@@ -109,11 +109,14 @@ TEST_F(FiatExchangeRateTest, FailsOnAnAnswerThatHoldsNoUsableRate) {
     EXPECT_EQ(rate, 0);
     EXPECT_EQ(services_.Requests().size(), 1u);
   }
-  // A body that broke off is no rate, though what came reads as one.
+  // A body that broke off is no rate, though what came reads as one: the
+  // failure is the request's, not the JSON reader's.
   services_.SetRoutes({{"/v3/latest", Route::Answer(kGbpAnswer).CutShort()}});
   double rate;
   const std::string broken = Lookup("abc", "GBP", &rate).text();
-  EXPECT_TRUE(IsBrokenBody(broken)) << broken;
+  EXPECT_TRUE(IsFailedRequest(
+      broken, services_.BaseUrl() + "/v3/latest?base_currency=USD&apikey=xxxxx&currencies=GBP"))
+      << broken;
   EXPECT_EQ(rate, 0);
   EXPECT_EQ(output_, "");
 }

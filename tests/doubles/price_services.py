@@ -27,6 +27,10 @@ also have:
                             to a client that accepts it
   "endless": true           the body is "body" over and over, without end,
                             until the client goes away
+  "hang_ups": N             the first N requests to it since the routes were
+                            written get their connection closed unanswered
+  "early_hints": N          "103 Early Hints" N times before the answer;
+                            -1 sends them without end, and no answer
 
 Every request that carries a Cookie header adds "<target> <cookie>" as a
 line to the file cookies.
@@ -74,6 +78,7 @@ class State:
         self.cookies_path = cookies_path
         self.in_flight = 0
         self.max_in_flight = 0
+        self.hang_ups = {}
 
     def event(self, what, target):
         line = "%.6f %s %s\n" % (time.monotonic(), what, target)
@@ -90,6 +95,7 @@ class State:
             if written != self.routes_written:
                 self.routes_written = written
                 self.max_in_flight = self.in_flight
+                self.hang_ups = {}
             self.in_flight += 1
             self.max_in_flight = max(self.max_in_flight, self.in_flight)
             with open(self.stats_path, "w", encoding="utf-8") as stats:
@@ -99,6 +105,13 @@ class State:
         with self.lock:
             with open(self.cookies_path, "a", encoding="utf-8", errors="surrogateescape") as log:
                 log.write("%s %s\n" % (target, cookie))
+
+    def hangs_up(self, route_path, times):
+        """Whether this request to the route is one of its first `times`."""
+        with self.lock:
+            count = self.hang_ups.get(route_path, 0)
+            self.hang_ups[route_path] = count + 1
+            return count < times
 
     def answered(self):
         with self.lock:
@@ -113,6 +126,7 @@ def make_handler(routes_path, state):
             pass
 
         def do_GET(self):
+            self.in_flight = True
             state.arrived(self.path)
             cookie = self.headers.get("Cookie")
             if cookie is not None:
@@ -120,6 +134,14 @@ def make_handler(routes_path, state):
             try:
                 self.answer()
             finally:
+                self.done()
+
+        def done(self):
+            # Before the first byte of the answer leaves, so that a client
+            # that sends its next request on seeing the answer is never
+            # counted as one more at once.
+            if self.in_flight:
+                self.in_flight = False
                 state.answered()
 
         def answer(self):
@@ -134,11 +156,23 @@ def make_handler(routes_path, state):
                 original = match.group(2)
             with open(routes_path, encoding="utf-8") as routes_file:
                 routes = json.load(routes_file)
-            route = routes.get(original.split("?", 1)[0])
+            route_path = original.split("?", 1)[0]
+            route = routes.get(route_path)
             if route is None:
+                self.done()
                 self.send({"status": 404}, b"no route\n")
                 return
             time.sleep(route.get("delay_ms", 0) / 1000)
+            self.done()
+            if state.hangs_up(route_path, route.get("hang_ups", 0)):
+                self.close_connection = True
+                self.connection.shutdown(socket.SHUT_RDWR)
+                return
+            hints = route.get("early_hints", 0)
+            while hints != 0:
+                self.wfile.write(b"HTTP/1.1 103 Early Hints\r\nLink: </a>; rel=preload\r\n\r\n")
+                self.wfile.flush()
+                hints -= 1
             with state.lock:
                 state.event("answering", self.path)
             if "location" in route:

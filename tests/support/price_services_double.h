@@ -52,6 +52,8 @@ struct Route {
   int repeat = 1;          // `body` this many times over
   bool gzip = false;       // sent compressed, where the client accepts it
   bool endless = false;    // `body` over and over, for as long as anyone reads
+  int hang_ups = 0;        // the first this many requests: the connection closed, unanswered
+  int early_hints = 0;     // "103 Early Hints" this many times first; -1: for ever
 
   static Route Answer(std::string body, int status = 200) {
     Route route;
@@ -99,6 +101,16 @@ struct Route {
     route.endless = true;
     return route;
   }
+  Route HangingUpFirst(int times) const {
+    Route route = *this;
+    route.hang_ups = times;
+    return route;
+  }
+  Route AfterEarlyHints(int times) const {
+    Route route = *this;
+    route.early_hints = times;
+    return route;
+  }
 };
 
 // How many times longer the double waits than a route says. Delays order
@@ -144,7 +156,8 @@ class PriceServicesDouble {
            << ", \"redirects\": " << route.redirects
            << ", \"cut_short\": " << (route.cut_short ? "true" : "false")
            << ", \"repeat\": " << route.repeat << ", \"gzip\": " << (route.gzip ? "true" : "false")
-           << ", \"endless\": " << (route.endless ? "true" : "false");
+           << ", \"endless\": " << (route.endless ? "true" : "false")
+           << ", \"hang_ups\": " << route.hang_ups << ", \"early_hints\": " << route.early_hints;
       if (!route.location.empty())
         json << ", \"location\": \"" << JsonEscaped(route.location) << '"';
       if (!route.set_cookie.empty()) {
@@ -218,20 +231,12 @@ class PriceServicesDouble {
 };
 
 // Whether `text` is the failure of a request to `address` that got no
-// answer: `Get "<address>": ` and a reason. The reason is the HTTPS
+// answer, or whose body broke off: `Get "<address>": ` and a reason. The reason is the HTTPS
 // library's or the system's, in words of their own that change from one
 // version to the next, so a test pins all but them.
 inline bool IsFailedRequest(const std::string& text, const std::string& address) {
   const std::string form = "Get \"" + address + "\": ";
   return text.size() > form.size() && text.compare(0, form.size(), form) == 0;
-}
-
-// Whether `text` is the failure of an answer whose body broke off: the
-// library's or the system's reason alone, not the failure of a request
-// that got no answer, nor the JSON reader's error over the bytes that came.
-inline bool IsBrokenBody(const std::string& text) {
-  return !text.empty() && text.rfind("Get \"", 0) != 0 && text.rfind("json: ", 0) != 0 &&
-         text != "unexpected end of JSON input";
 }
 
 // One double for the whole test program, started on first use and stopped
