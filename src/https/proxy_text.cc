@@ -1,7 +1,10 @@
 #include "https/proxy_text.h"
 
 #include <sstream>
+#include <utility>
+#include <vector>
 
+#include "base/ascii_case.h"
 #include "base/upper_case.h"
 
 namespace vy::https {
@@ -71,14 +74,57 @@ ProxyCredentials CredentialsOfProxy(std::string_view proxy) {
   return credentials;
 }
 
-std::string BypassList(std::string_view exemptions) {
-  std::string list;
-  std::stringstream entries{std::string(exemptions)};
-  for (std::string entry; std::getline(entries, entry, ',');) {
+namespace {
+
+// NO_PROXY's entries, each without its spaces and leading dot; the empty
+// ones left out.
+std::vector<std::string> Exemptions(std::string_view exemptions) {
+  std::vector<std::string> entries;
+  std::stringstream list{std::string(exemptions)};
+  for (std::string entry; std::getline(list, entry, ',');) {
     entry.erase(0, entry.find_first_not_of(' '));
     entry.erase(entry.find_last_not_of(' ') + 1);
     if (!entry.empty() && entry[0] == '.') entry.erase(0, 1);
-    if (entry.empty()) continue;
+    if (!entry.empty()) entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+}  // namespace
+
+std::string BasicAuthorization(const ProxyCredentials& credentials) {
+  static constexpr char kDigits[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  const std::string plain = credentials.user + ":" + credentials.password;
+  std::string encoded = "Basic ";
+  for (size_t index = 0; index < plain.size(); index += 3) {
+    const size_t left = plain.size() - index;
+    unsigned group = static_cast<unsigned char>(plain[index]) << 16;
+    if (left > 1) group |= static_cast<unsigned char>(plain[index + 1]) << 8;
+    if (left > 2) group |= static_cast<unsigned char>(plain[index + 2]);
+    encoded += kDigits[(group >> 18) & 63];
+    encoded += kDigits[(group >> 12) & 63];
+    encoded += left > 1 ? kDigits[(group >> 6) & 63] : '=';
+    encoded += left > 2 ? kDigits[group & 63] : '=';
+  }
+  return encoded;
+}
+
+bool IsExemptFromProxy(std::string_view host, std::string_view exemptions) {
+  for (const std::string& entry : Exemptions(exemptions)) {
+    if (entry == "*" || EqualsIgnoringAsciiCase(host, entry)) return true;
+    // Below it: ".entry" ends the host.
+    if (host.size() > entry.size() && host[host.size() - entry.size() - 1] == '.' &&
+        EqualsIgnoringAsciiCase(host.substr(host.size() - entry.size()), entry)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string BypassList(std::string_view exemptions) {
+  std::string list;
+  for (const std::string& entry : Exemptions(exemptions)) {
     if (entry == "*") return "*";
     if (!list.empty()) list += ";";
     list += entry + ";*." + entry;

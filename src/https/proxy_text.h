@@ -28,6 +28,15 @@ struct ProxyCredentials {
 };
 ProxyCredentials CredentialsOfProxy(std::string_view proxy);
 
+// The value of a Proxy-Authorization header that gives `credentials` by
+// the Basic scheme: "Basic " and the base64 of "user:password".
+std::string BasicAuthorization(const ProxyCredentials& credentials);
+
+// Whether NO_PROXY's `exemptions` ("a.example, .b.example", or "*" for
+// all) let `host` be reached without the proxy, as curl reads them: the
+// host is one of them, or below one, letter case aside.
+bool IsExemptFromProxy(std::string_view host, std::string_view exemptions);
+
 // NO_PROXY's "a.example, .b.example" in the form of WinHTTP's bypass list,
 // each host and every host below it: "a.example;*.a.example;b.example;
 // *.b.example". A "*" among them exempts every host: "*".

@@ -80,6 +80,48 @@ TEST(CredentialsOfProxyTest, SplitsTheUserFromThePasswordAndDecodesBoth) {
   }
 }
 
+TEST(BasicAuthorizationTest, EncodesTheUserAndPasswordInBase64) {
+  const struct {
+    ProxyCredentials credentials;
+    std::string authorization;
+  } cases[] = {
+      {{"user", "p@ss"}, "Basic dXNlcjpwQHNz"},
+      {{"Aladdin", "open sesame"}, "Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ=="},
+      {{"a", "bc"}, "Basic YTpiYw=="},
+      {{"ab", "cd"}, "Basic YWI6Y2Q="},
+      {{"", ""}, "Basic Og=="},
+      {{"\xC3\xA9", "\xFF"}, "Basic w6k6/w=="},
+  };
+  for (const auto& row : cases) {
+    EXPECT_EQ(BasicAuthorization(row.credentials), row.authorization)
+        << row.credentials.user << ":" << row.credentials.password;
+  }
+}
+
+TEST(IsExemptFromProxyTest, ExemptsEachHostAndEveryHostBelowIt) {
+  const struct {
+    std::string host;
+    std::string exemptions;
+    bool exempt;
+  } cases[] = {
+      {"127.0.0.1", "127.0.0.1", true},
+      {"a.example", "a.example, .b.example", true},
+      {"x.b.example", "a.example, .b.example", true},
+      {"B.Example", " a.example ,, ,b.example,", true},
+      {"anything.example", "a.example,*", true},
+      {"a.example", "", false},
+      {"aa.example", "a.example", false},
+      {"example", "a.example", false},
+      {"a.example.org", "a.example", false},
+      {"127.0.0.2", "127.0.0.1", false},
+      {"a.example", ".", false},
+  };
+  for (const auto& row : cases) {
+    EXPECT_EQ(IsExemptFromProxy(row.host, row.exemptions), row.exempt)
+        << row.host << " against " << row.exemptions;
+  }
+}
+
 TEST(BypassListTest, ExemptsEachHostAndEveryHostBelowIt) {
   const struct {
     std::string exemptions;

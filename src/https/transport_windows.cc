@@ -23,6 +23,7 @@
 
 #include "https/proxy_text.h"
 #include "https/trusted_roots_windows.h"
+#include "https/winhttp_errors_windows.h"
 #include "platform/environment_windows.h"
 #include "platform/system_message_windows.h"
 #include "platform/wide_text_windows.h"
@@ -52,10 +53,13 @@ struct TcpKeepalive {
 
 using Clock = std::chrono::steady_clock;
 
-// A failure with WinHTTP's own message for one of its error codes, as the
-// system words it.
-Error WinHttpFailure(DWORD code) {
-  return Error::Failure(platform::LibraryMessage(L"winhttp.dll", code));
+// Whether WinHTTP is Wine's, which tells of a connection only once its TLS
+// handshake is done (CONNECTED_TO_SERVER comes just before
+// SENDING_REQUEST), so that nothing tells the handshake's start from the
+// TCP connect's.
+bool HandshakeStartUnseen() {
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
 std::string ReadEnvironment(const std::string& name) {
@@ -117,6 +121,8 @@ struct Exchange {
   RequestId request = 0;
   bool ended = false;  // the loop's alone
   std::wstring host;
+  // What its failures name.
+  HopPlace place;
   HINTERNET connection = nullptr;
   HINTERNET handle = nullptr;
   std::atomic<bool> closed{false};
@@ -130,11 +136,21 @@ struct Exchange {
   // bytes as read (no Content-Encoding); -1 otherwise.
   long long announced_length = -1;
   // When this exchange began to set up a connection of its own, and to
-  // shake hands on it, if it did; both the loop's alone. One that is sent
-  // on a connection already set up does neither.
+  // shake hands on it, if it did; all the loop's alone. One that is sent
+  // on a connection already set up does neither. The time it took to
+  // resolve the server's name counts too, but not any wait after it for
+  // one of WinHTTP's connections to the server to come free.
   std::optional<Clock::time_point> setup_began;
   std::optional<Clock::time_point> handshake_began;
+  Clock::duration resolving_took{};
   bool sending = false;
+  // Under Wine, the proxy's credentials are among the request's headers
+  // until its tunnel is up; set before sending, then a WinHTTP thread's.
+  bool authorization_to_take_off = false;
+  // The proxy's challenge was answered once.
+  bool proxy_challenge_answered = false;
+  // The handle's context value: WinHTTP's share of the exchange.
+  DWORD_PTR context = 0;
 
   // Once only, whichever thread comes first.
   void Close() {
@@ -162,9 +178,9 @@ class WinHttpTransport final : public Transport {
   void End(RequestId request) override {
     if (auto found = current_.find(request); found != current_.end()) Close(found->second);
   }
-  // WinHTTP opens a connection for each request it cannot yet place on
-  // one, whatever the most it is told to open (Wine's, at least).
-  size_t HopsPerNewServer() const override { return kMostHopsPerPlainServer; }
+  // As many as the session lets WinHTTP open connections to one server
+  // (Open()): over HTTP/1.1 each has its own, over HTTP/2 they share.
+  size_t HopsPerNewServer() const override { return kMostHopsPerMultiplexingServer; }
   // WinHTTP shares connections by itself, batch or not.
   void EndBatch() override {}
 
@@ -177,6 +193,8 @@ class WinHttpTransport final : public Transport {
   Clock::time_point NextDeadline() const;
   void EndOverdueExchanges(HopListener* listener);
   void OnHeaders(Exchange* exchange, HopListener* listener);
+  // Sends the request again, answering its proxy's challenge, if it may.
+  bool AnswerProxyChallenge(Exchange* exchange);
   static long long AnnouncedLength(HINTERNET handle);
   static Error ShortBodyFailure(const Exchange& exchange);
   void Read(Exchange* exchange, HopListener* listener);
@@ -186,10 +204,22 @@ class WinHttpTransport final : public Transport {
   void Report(Exchange* exchange, HopEnd end, HopListener* listener);
   // A refused certificate, when there was one, is why anything failed after.
   void Fail(Exchange* exchange, Error failure, HopListener* listener);
+  // Fails the exchange for WinHTTP's error `code`, in libcurl's words.
+  void Fail(Exchange* exchange, DWORD code, HopListener* listener) {
+    Fail(exchange, Error::Failure(WinHttpFailureText(code, exchange->place)), listener);
+  }
 
   const std::shared_ptr<const TrustedRoots> roots_ = std::make_shared<const TrustedRoots>();
   const std::shared_ptr<Mailbox> mailbox_ = std::make_shared<Mailbox>();
   HINTERNET session_ = nullptr;
+  // The proxy the environment names, "" for none, and the hosts it exempts.
+  std::string proxy_;
+  std::string exemptions_;
+  // Its user and password, for its challenge.
+  std::wstring proxy_user_;
+  std::wstring proxy_password_;
+  std::wstring proxy_authorization_;
+  const bool handshake_start_unseen_ = HandshakeStartUnseen();
   // Every exchange that went out, until the transport ends.
   std::vector<std::shared_ptr<Exchange>> exchanges_;
   // Each request's exchange under way.
@@ -217,23 +247,31 @@ Error WinHttpTransport::Open(size_t /*hops*/) {
   std::wstring proxy_name;
   std::wstring bypass;
   if (!proxy.empty()) {
-    // WinHTTP takes "host:port", and its own form of the exemptions.
-    proxy_name = platform::Widen(ProxyHostAndPort(proxy));
-    bypass = platform::Widen(BypassList(ProxySetting("no_proxy", ReadEnvironment)));
+    // WinHTTP takes "host:port", and its own form of the exemptions; the
+    // credentials go to each request (Start()).
+    proxy_ = ProxyHostAndPort(proxy);
+    exemptions_ = ProxySetting("no_proxy", ReadEnvironment);
+    proxy_name = platform::Widen(proxy_);
+    bypass = platform::Widen(BypassList(exemptions_));
+    const ProxyCredentials credentials = CredentialsOfProxy(proxy);
+    proxy_user_ = platform::Widen(credentials.user);
+    proxy_password_ = platform::Widen(credentials.password);
+    proxy_authorization_ = platform::Widen(BasicAuthorization(credentials));
   }
   session_ = WinHttpOpen(
       L"", proxy.empty() ? WINHTTP_ACCESS_TYPE_NO_PROXY : WINHTTP_ACCESS_TYPE_NAMED_PROXY,
       proxy.empty() ? WINHTTP_NO_PROXY_NAME : proxy_name.c_str(),
       bypass.empty() ? WINHTTP_NO_PROXY_BYPASS : bypass.c_str(), WINHTTP_FLAG_ASYNC);
-  if (session_ == nullptr) return WinHttpFailure(GetLastError());
+  if (session_ == nullptr) return Error::Failure(WinHttpFailureText(GetLastError(), HopPlace()));
   // 30 seconds to resolve, connect and shake hands; no limit on the answer.
   // The loop holds each exchange to its own limits besides (Wait()), since
   // WinHTTP's count from other moments.
   WinHttpSetTimeouts(session_, kConnectTimeoutMilliseconds, kConnectTimeoutMilliseconds,
                      kConnectTimeoutMilliseconds, 0);
-  // No more connections to one server than the client's limit for one that
-  // takes a request at a time, so that requests beyond wait for them.
-  DWORD connections = kMostHopsPerPlainServer;
+  // As many connections to one server as the client lets it have requests
+  // under way, so that none of those waits for a connection here, where
+  // no limit of the client's could tell a wait from a stall.
+  DWORD connections = kMostHopsPerMultiplexingServer;
   WinHttpSetOption(session_, WINHTTP_OPTION_MAX_CONNS_PER_SERVER, &connections, sizeof connections);
   WinHttpSetOption(session_, WINHTTP_OPTION_MAX_CONNS_PER_1_0_SERVER, &connections,
                    sizeof connections);
@@ -265,7 +303,7 @@ void WinHttpTransport::Start(RequestId request, std::string address, HopListener
   if (!WinHttpCrackUrl(wide_address.c_str(), 0, 0, &parts) ||
       (parts.nScheme != INTERNET_SCHEME_HTTPS && parts.nScheme != INTERNET_SCHEME_HTTP)) {
     HopEnd end;
-    end.failure = WinHttpFailure(ERROR_WINHTTP_UNRECOGNIZED_SCHEME);
+    end.failure = Error::Failure(WinHttpFailureText(ERROR_WINHTTP_UNRECOGNIZED_SCHEME, HopPlace()));
     end.unusable_address = true;
     return listener->OnEnd(request, std::move(end));
   }
@@ -275,22 +313,55 @@ void WinHttpTransport::Start(RequestId request, std::string address, HopListener
   exchange->request = request;
   current_[request] = exchange;
   exchange->host.assign(parts.lpszHostName, parts.dwHostNameLength);
+  exchange->place.host = platform::Narrow(exchange->host);
+  exchange->place.port = std::to_string(parts.nPort);
+  const bool proxied = !proxy_.empty() && !IsExemptFromProxy(exchange->place.host, exemptions_);
+  if (proxied) {
+    const size_t colon = proxy_.rfind(':');
+    const bool has_port =
+        colon != std::string::npos && proxy_.find(']', colon) == std::string::npos;
+    exchange->place.proxy_host = proxy_.substr(0, has_port ? colon : std::string::npos);
+    // WinHTTP's own default, where the setting names no port.
+    exchange->place.proxy_port = has_port ? proxy_.substr(colon + 1) : "80";
+  }
   const std::wstring path = std::wstring(parts.lpszUrlPath, parts.dwUrlPathLength) +
                             std::wstring(parts.lpszExtraInfo, parts.dwExtraInfoLength);
   exchange->connection = WinHttpConnect(session_, exchange->host.c_str(), parts.nPort, 0);
   if (exchange->connection == nullptr) {
-    return Fail(exchange, WinHttpFailure(GetLastError()), listener);
+    return Fail(exchange, GetLastError(), listener);
   }
   exchange->handle =
       WinHttpOpenRequest(exchange->connection, L"GET", path.empty() ? L"/" : path.c_str(), nullptr,
                          WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
                          parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0);
-  if (exchange->handle == nullptr) return Fail(exchange, WinHttpFailure(GetLastError()), listener);
+  if (exchange->handle == nullptr) return Fail(exchange, GetLastError(), listener);
   ++open_handles_;
   // WinHTTP keeps the cookies a server sets and sends them back; nothing
   // of one answer may reach another request.
   DWORD features = WINHTTP_DISABLE_COOKIES;
   WinHttpSetOption(exchange->handle, WINHTTP_OPTION_DISABLE_FEATURE, &features, sizeof features);
+  if (proxied && !proxy_user_.empty()) {
+    // For WinHTTP to answer the proxy's challenge with; never sent to the
+    // server itself.
+    WinHttpSetOption(exchange->handle, WINHTTP_OPTION_PROXY_USERNAME, proxy_user_.data(),
+                     static_cast<DWORD>(proxy_user_.size()));
+    WinHttpSetOption(exchange->handle, WINHTTP_OPTION_PROXY_PASSWORD, proxy_password_.data(),
+                     static_cast<DWORD>(proxy_password_.size()));
+    if (handshake_start_unseen_) {
+      // Wine's WinHTTP answers no challenge to its CONNECT, and sends on it
+      // the request's own headers; so the credentials go as a header, taken
+      // off once the tunnel is up (OnCallback), before the request itself
+      // is written. A connection kept for another request would carry that
+      // one with no CONNECT, and the header to the server: none is kept.
+      const std::wstring header = L"Proxy-Authorization: " + proxy_authorization_;
+      WinHttpAddRequestHeaders(exchange->handle, header.c_str(), static_cast<DWORD>(-1),
+                               WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE);
+      DWORD no_keep_alive = WINHTTP_DISABLE_KEEP_ALIVE;
+      WinHttpSetOption(exchange->handle, WINHTTP_OPTION_DISABLE_FEATURE, &no_keep_alive,
+                       sizeof no_keep_alive);
+      exchange->authorization_to_take_off = true;
+    }
+  }
   if (roots_->given()) {
     // The roots given replace the system's: WinHTTP's own checks let the
     // certificate through, and OnCallback checks it before anything is sent.
@@ -303,15 +374,16 @@ void WinHttpTransport::Start(RequestId request, std::string address, HopListener
   // carries it even when sending fails at once.
   DWORD_PTR context = reinterpret_cast<DWORD_PTR>(new std::shared_ptr<Exchange>(exchanges_.back()));
   WinHttpSetOption(exchange->handle, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context);
-  WinHttpSetStatusCallback(exchange->handle, &WinHttpTransport::OnCallback,
-                           WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS |
-                               WINHTTP_CALLBACK_FLAG_RESOLVE_NAME |
-                               WINHTTP_CALLBACK_FLAG_CONNECT_TO_SERVER |
-                               WINHTTP_CALLBACK_FLAG_SEND_REQUEST | WINHTTP_CALLBACK_FLAG_HANDLES,
-                           0);
+  exchange->context = context;
+  WinHttpSetStatusCallback(
+      exchange->handle, &WinHttpTransport::OnCallback,
+      WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_RESOLVE_NAME |
+          WINHTTP_CALLBACK_FLAG_CONNECT_TO_SERVER | WINHTTP_CALLBACK_FLAG_SEND_REQUEST |
+          WINHTTP_CALLBACK_FLAG_HANDLES | WINHTTP_CALLBACK_FLAG_SECURE_FAILURE,
+      0);
   if (!WinHttpSendRequest(exchange->handle, WINHTTP_NO_ADDITIONAL_HEADERS, 0,
                           WINHTTP_NO_REQUEST_DATA, 0, 0, context)) {
-    Fail(exchange, WinHttpFailure(GetLastError()), listener);
+    Fail(exchange, GetLastError(), listener);
   }
 }
 
@@ -326,6 +398,42 @@ void CALLBACK WinHttpTransport::OnCallback(HINTERNET handle, DWORD_PTR context, 
     if (exchange->roots != nullptr) {
       exchange->refusal = exchange->roots->Check(handle, exchange->host);
       if (!exchange->refusal.ok()) exchange->Close();
+    }
+  }
+  if (status == WINHTTP_CALLBACK_STATUS_CONNECTED_TO_SERVER &&
+      exchange->authorization_to_take_off) {
+    // The tunnel is up (Wine tells only then) and the request not yet
+    // written: the proxy's credentials must not reach the server. Should
+    // they stay, the request is given up unsent.
+    exchange->authorization_to_take_off = false;
+    WinHttpAddRequestHeaders(handle, L"Proxy-Authorization:", static_cast<DWORD>(-1),
+                             WINHTTP_ADDREQ_FLAG_REPLACE);
+    DWORD size = 0;
+    if (WinHttpQueryHeaders(handle,
+                            WINHTTP_QUERY_PROXY_AUTHORIZATION | WINHTTP_QUERY_FLAG_REQUEST_HEADERS,
+                            WINHTTP_HEADER_NAME_BY_INDEX, WINHTTP_NO_OUTPUT_BUFFER, &size,
+                            WINHTTP_NO_HEADER_INDEX) ||
+        GetLastError() != ERROR_WINHTTP_HEADER_NOT_FOUND) {
+      exchange->refusal = Error::Failure("cannot keep the proxy's credentials from the server");
+      exchange->Close();
+    }
+  }
+  if (status == WINHTTP_CALLBACK_STATUS_SECURE_FAILURE && exchange->refusal.ok()) {
+    // WinHTTP's own check refused the certificate; the request fails with
+    // ERROR_WINHTTP_SECURE_FAILURE after, which says nothing of why. With
+    // roots given, theirs is the check that a chain fails first, as it
+    // would with OpenSSL, before any date.
+    if (exchange->roots != nullptr)
+      exchange->refusal = exchange->roots->Check(handle, exchange->host);
+    if (exchange->refusal.ok()) {
+      const CERT_CONTEXT* server = nullptr;
+      DWORD size = sizeof server;
+      if (!WinHttpQueryOption(handle, WINHTTP_OPTION_SERVER_CERT_CONTEXT, &server, &size)) {
+        server = nullptr;
+      }
+      exchange->refusal =
+          Error::Failure(SecureFailureText(*static_cast<DWORD*>(info), server, exchange->place));
+      if (server != nullptr) CertFreeCertificateContext(server);
     }
   }
   DWORD value = 0;
@@ -350,18 +458,31 @@ void WinHttpTransport::Handle(const Event& event, HopListener* listener) {
   if (exchange->ended) return;  // news of a closed exchange
   switch (event.status) {
     case WINHTTP_CALLBACK_STATUS_RESOLVING_NAME:
+      exchange->setup_began = Clock::now();
+      break;
+    case WINHTTP_CALLBACK_STATUS_NAME_RESOLVED:
+      // Until it connects, it may be waiting for a connection to come free.
+      if (exchange->setup_began.has_value()) {
+        exchange->resolving_took = Clock::now() - *exchange->setup_began;
+        exchange->setup_began.reset();
+      }
+      break;
     case WINHTTP_CALLBACK_STATUS_CONNECTING_TO_SERVER:
-      if (!exchange->setup_began.has_value()) exchange->setup_began = Clock::now();
+      exchange->setup_began = Clock::now() - exchange->resolving_took;
+      // Where the handshake's start goes unseen, the whole connection
+      // setup from here is held to the handshake's limit: on loopback, as
+      // in the tests, the TCP connect takes next to nothing of it.
+      if (handshake_start_unseen_) exchange->handshake_began = Clock::now();
       break;
     case WINHTTP_CALLBACK_STATUS_CONNECTED_TO_SERVER:
-      exchange->handshake_began = Clock::now();
+      if (!handshake_start_unseen_) exchange->handshake_began = Clock::now();
       break;
     case WINHTTP_CALLBACK_STATUS_SENDING_REQUEST:
       exchange->sending = true;
       break;
     case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
       if (!WinHttpReceiveResponse(exchange->handle, nullptr)) {
-        Fail(exchange, WinHttpFailure(GetLastError()), listener);
+        Fail(exchange, GetLastError(), listener);
       }
       break;
     case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
@@ -385,11 +506,11 @@ void WinHttpTransport::Handle(const Event& event, HopListener* listener) {
     case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
       if (exchange->headers_complete && exchange->refusal.ok()) {
         HopEnd end;
-        end.failure = WinHttpFailure(event.value);
+        end.failure = Error::Failure(WinHttpFailureText(event.value, exchange->place));
         end.body = std::move(exchange->body);
         Report(exchange, std::move(end), listener);
       } else {
-        Fail(exchange, WinHttpFailure(event.value), listener);
+        Fail(exchange, event.value, listener);
       }
       break;
     default:
@@ -438,6 +559,14 @@ void WinHttpTransport::OnHeaders(Exchange* exchange, HopListener* listener) {
   WinHttpQueryHeaders(exchange->handle, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
                       WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX);
   headers.status = static_cast<long>(status);
+  if (status == HTTP_STATUS_PROXY_AUTH_REQ && !exchange->place.proxy_host.empty()) {
+    // The proxy refused the tunnel, and WinHTTP hands on its answer as if
+    // it were the server's. Its challenge is answered once, with the
+    // credentials its address gave, by the scheme it asks for; then the
+    // request fails in libcurl's words.
+    if (AnswerProxyChallenge(exchange)) return;
+    return Fail(exchange, Error::Failure("CONNECT tunnel failed, response 407"), listener);
+  }
   // Systems that cannot tell (Wine among them) speak HTTP/1.1 only.
   DWORD protocol = 0;
   size = sizeof protocol;
@@ -457,6 +586,32 @@ void WinHttpTransport::OnHeaders(Exchange* exchange, HopListener* listener) {
   exchange->headers_complete = true;
   exchange->announced_length = AnnouncedLength(exchange->handle);
   Read(exchange, listener);
+}
+
+bool WinHttpTransport::AnswerProxyChallenge(Exchange* exchange) {
+  if (exchange->proxy_challenge_answered || proxy_user_.empty()) return false;
+  exchange->proxy_challenge_answered = true;
+  DWORD schemes = 0;
+  DWORD first = 0;
+  DWORD target = 0;
+  if (!WinHttpQueryAuthSchemes(exchange->handle, &schemes, &first, &target) ||
+      target != WINHTTP_AUTH_TARGET_PROXY) {
+    return false;
+  }
+  // The strongest it offers that works by a user and password.
+  DWORD scheme = 0;
+  for (DWORD offered : {WINHTTP_AUTH_SCHEME_NEGOTIATE, WINHTTP_AUTH_SCHEME_NTLM,
+                        WINHTTP_AUTH_SCHEME_DIGEST, WINHTTP_AUTH_SCHEME_BASIC}) {
+    if ((schemes & offered) != 0) {
+      scheme = offered;
+      break;
+    }
+  }
+  return scheme != 0 &&
+         WinHttpSetCredentials(exchange->handle, WINHTTP_AUTH_TARGET_PROXY, scheme,
+                               proxy_user_.c_str(), proxy_password_.c_str(), nullptr) &&
+         WinHttpSendRequest(exchange->handle, WINHTTP_NO_ADDITIONAL_HEADERS, 0,
+                            WINHTTP_NO_REQUEST_DATA, 0, 0, exchange->context) != FALSE;
 }
 
 long long WinHttpTransport::AnnouncedLength(HINTERNET handle) {
@@ -491,7 +646,7 @@ void WinHttpTransport::Read(Exchange* exchange, HopListener* listener) {
   exchange->buffer.resize(kReadBytes);
   if (!WinHttpReadData(exchange->handle, exchange->buffer.data(), kReadBytes, nullptr)) {
     HopEnd end;
-    end.failure = WinHttpFailure(GetLastError());
+    end.failure = Error::Failure(WinHttpFailureText(GetLastError(), exchange->place));
     end.body = std::move(exchange->body);
     Report(exchange, std::move(end), listener);
   }

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "https/winhttp_errors_windows.h"
 #include "platform/environment_windows.h"
 #include "platform/file_system.h"
 #include "platform/system_message.h"
@@ -44,12 +45,17 @@ Error TrustedRoots::Check(HINTERNET request, const std::wstring& host) const {
   CERT_CHAIN_PARA parameters = {};
   parameters.cbSize = sizeof parameters;
   const CERT_CHAIN_CONTEXT* chain = nullptr;
+  HopPlace place;
+  place.host = platform::Narrow(host);
   Error refusal;
   if (!CertGetCertificateChain(nullptr, server, nullptr, store_, &parameters, 0, nullptr, &chain)) {
     refusal = Error::Failure(platform::SystemMessage(GetLastError()));
-  } else if (!EndsInOurRoot(chain) ||
-             (chain->TrustStatus.dwErrorStatus & ~CERT_TRUST_IS_UNTRUSTED_ROOT) != 0) {
-    refusal = Error::Failure(platform::SystemMessage(static_cast<DWORD>(CERT_E_UNTRUSTEDROOT)));
+  } else if (!EndsInOurRoot(chain)) {
+    refusal = Error::Failure(IsSelfSigned(chain) ? SelfSignedText()
+                                                 : WinHttpFailureText(CERT_E_UNTRUSTEDROOT, place));
+  } else if (const DWORD faults = chain->TrustStatus.dwErrorStatus & ~CERT_TRUST_IS_UNTRUSTED_ROOT;
+             faults != 0) {
+    refusal = Error::Failure(WinHttpFailureText(ChainFault(faults), place));
   } else {
     SSL_EXTRA_CERT_CHAIN_POLICY_PARA ssl = {};
     ssl.cbSize = sizeof ssl;
@@ -63,13 +69,31 @@ Error TrustedRoots::Check(HINTERNET request, const std::wstring& host) const {
     status.cbSize = sizeof status;
     if (!CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain, &policy, &status)) {
       refusal = Error::Failure(platform::SystemMessage(GetLastError()));
+    } else if (status.dwError == static_cast<DWORD>(CERT_E_CN_NO_MATCH)) {
+      refusal = Error::Failure(NameMismatchText(server, place.host));
     } else if (status.dwError != 0) {
-      refusal = Error::Failure(platform::SystemMessage(status.dwError));
+      refusal = Error::Failure(WinHttpFailureText(status.dwError, place));
     }
   }
   if (chain != nullptr) CertFreeCertificateChain(chain);
   CertFreeCertificateContext(server);
   return refusal;
+}
+
+bool TrustedRoots::IsSelfSigned(const CERT_CHAIN_CONTEXT* chain) {
+  if (chain->cChain == 0 || chain->rgpChain[0]->cElement != 1) return false;
+  return (chain->rgpChain[0]->rgpElement[0]->TrustStatus.dwInfoStatus &
+          CERT_TRUST_IS_SELF_SIGNED) != 0;
+}
+
+// The certificate check's code for the first fault of a chain that ends in
+// one of our roots, in the order OpenSSL would find them.
+long TrustedRoots::ChainFault(unsigned long faults) {
+  if (faults & CERT_TRUST_IS_NOT_SIGNATURE_VALID) return TRUST_E_CERT_SIGNATURE;
+  if (faults & CERT_TRUST_IS_NOT_TIME_VALID) return CERT_E_EXPIRED;
+  if (faults & CERT_TRUST_IS_REVOKED) return CERT_E_REVOKED;
+  if (faults & CERT_TRUST_IS_NOT_VALID_FOR_USAGE) return CERT_E_WRONG_USAGE;
+  return CERT_E_UNTRUSTEDROOT;
 }
 
 // Every PEM certificate in the file; a file that cannot be read adds none.

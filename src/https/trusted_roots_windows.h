@@ -27,14 +27,17 @@ class TrustedRoots {
   bool given() const { return store_ != nullptr; }
 
   // Fails with why the server's certificate, as `request` got it, is not
-  // trusted for `host`. The chain is built with the roots at hand, must
-  // end in one of them and have no fault but that root's absence from the
-  // system's store, and must name the host. Thread-safe.
+  // trusted for `host`, in libcurl's words for it (winhttp_errors_windows.h). The chain is built
+  // with the roots at hand, must end in one of them and have no fault but that root's absence from
+  // the system's store, and must name the host. Thread-safe.
   Error Check(HINTERNET request, const std::wstring& host) const;
 
  private:
   void AddFile(const std::string& path);
   bool EndsInOurRoot(const CERT_CHAIN_CONTEXT* chain) const;
+  // The server's certificate alone, its own issuer.
+  static bool IsSelfSigned(const CERT_CHAIN_CONTEXT* chain);
+  static long ChainFault(unsigned long faults);
 
   HCERTSTORE store_ = nullptr;
 };

@@ -8,18 +8,13 @@
 // directory (in Windows form) and port in two variables, and a third names
 // a port on which nothing listens.
 
-#include "tests/support/system_api_windows.h"
-// After windows.h, which it needs.
-#include <winhttp.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
 
-#include "platform/system_message.h"
-#include "platform/system_message_windows.h"
 #include "tests/support/environment.h"
+#include "tests/support/system_api_windows.h"
 
 namespace vy::test_support {
 
@@ -57,21 +52,18 @@ class PriceServicesProcess {
 // A loopback port on which nothing listens, which the runner found.
 inline int ClosedPort() { return std::atoi(FromTheRunner("VY_TEST_CLOSED_PORT").c_str()); }
 
-// WinHTTP's words for the failures that the tests bring about, as they
-// follow `Get "<address>": `, where a test must tell one from another: the
-// system's texts for its error codes, which Wine has none for ("error
-// <code>").
+// The words for the failures that the tests bring about, as they follow
+// `Get "<address>": `, where a test must tell one from another: libcurl's,
+// which the transport gives for WinHTTP's codes too.
 inline std::string UnknownAuthorityReason() {
-  return platform::SystemMessage(static_cast<DWORD>(CERT_E_UNTRUSTEDROOT));
+  return "SSL certificate problem: unable to get local issuer certificate";
 }
 // Whether `reason` is how a request to a server that never answers the
-// handshake ends. Wine tells of a connection only once its handshake is
-// done, so of the client's own limits only the one on setting up the whole
-// connection can show; Wine 10 gives the handshake up sooner by itself, as
-// a failure of the secure channel.
+// handshake ends: by the client's own limit on the handshake. Wine 10
+// gives the handshake up sooner by itself, as a failure of the secure
+// channel.
 inline bool IsStalledHandshakeReason(const std::string& reason) {
-  return reason == "no connection set up within 30 seconds" ||
-         reason == platform::LibraryMessage(L"winhttp.dll", ERROR_WINHTTP_SECURE_CHANNEL_ERROR);
+  return reason == "TLS handshake not done within 10 seconds" || reason == "SSL connect error";
 }
 
 }  // namespace vy::test_support

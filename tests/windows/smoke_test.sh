@@ -3,7 +3,8 @@
 # checks what it prints and writes byte for byte: help, a purchase and its
 # files, a missing %USERPROFILE%, and a report against a local double of
 # both price services, trusted through SSL_CERT_FILE, with one redirect,
-# through a proxy and past it, and refused under the wrong authority.
+# through a proxy and past it, through one that asks for a password, and
+# failing in libcurl's words for each cause that loopback can bring about.
 #
 #   smoke_test.sh <vy.exe> <source directory>
 set -uo pipefail
@@ -14,9 +15,10 @@ export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 double_inputs=()
+proxy_inputs=()
 proxy=""
 cleanup() {
-  for input in "${double_inputs[@]}"; do exec {input}>&-; done
+  for input in "${double_inputs[@]}" "${proxy_inputs[@]}"; do exec {input}>&-; done
   [[ -n $proxy ]] && kill "$proxy" 2>/dev/null
   "$wineserver" -k 2>/dev/null
   "$wineserver" -w 2>/dev/null
@@ -130,6 +132,25 @@ if getent hosts localhost | grep -q '^127\.0\.0\.1'; then
   report "$work/authority.pem" env HTTPS_PROXY="http://127.0.0.1:$proxy_port" NO_PROXY=127.0.0.1
   [[ $status == 0 ]] || fail "report past the proxy: status $status, stderr $(cat "$work/err")"
   ! grep -q "CONNECT" "$work/proxy.log" || fail "report past the proxy: it went through the proxy"
+
+  # Through a proxy that asks for a user and password, given in its
+  # address with the characters that must be escaped there.
+  exec {input}> >(python3 "$source/tests/doubles/authenticating_proxy.py" user 'p@ss:w/rd' \
+    "$work/authenticating.log" >"$work/authenticating.port")
+  proxy_inputs+=("$input")
+  for _ in $(seq 100); do [[ -s $work/authenticating.port ]] && break; sleep 0.1; done
+  authenticating=127.0.0.1:$(cat "$work/authenticating.port")
+  report "$work/authority.pem" env HTTPS_PROXY="http://user:p%40ss%3Aw%2Frd@$authenticating" \
+    VY_FIAT_API_BASE_URL="$named" VY_TICKER_API_BASE_URL="$named"
+  [[ $status == 0 ]] ||
+    fail "report through the proxy with a password: status $status, stderr $(cat "$work/err")"
+  grep -q "^localhost:[0-9]* 200 " "$work/authenticating.log" ||
+    fail "report through the proxy with a password: no tunnel in $(cat "$work/authenticating.log")"
+  report "$work/authority.pem" env HTTPS_PROXY="http://user:wr%40ng@$authenticating" \
+    VY_FIAT_API_BASE_URL="$named" VY_TICKER_API_BASE_URL="$named"
+  [[ $status == 2 ]] || fail "report with the wrong proxy password: status $status"
+  ! grep -q "wr%40ng\|wr@ng" "$work/err" "$work/out" ||
+    fail "report with the wrong proxy password: the password is shown: $(cat "$work/err")"
 else
   echo "skipped: the proxy cases, since localhost does not resolve here"
 fi
@@ -138,5 +159,31 @@ report "$work/other-authority.pem"
 [[ $status == 2 ]] || fail "report under the wrong authority: status $status"
 grep -q "^panic: Get \"$base/v3/latest?base_currency=USD&apikey=xxxxx&currencies=GBP\": " \
   "$work/err" || fail "report under the wrong authority: stderr $(cat "$work/err")"
+
+# Each failure that loopback can bring about, in libcurl's words: the
+# base address (or proxy), and the reason the report's first failure gives.
+closed_port=$(python3 -c \
+  'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+failure_rows=(
+  "$base|$work/other-authority.pem|SSL certificate problem: unable to get local issuer certificate"
+  "https://nothing.invalid|$work/authority.pem|Could not resolve host: nothing.invalid"
+  "https://127.0.0.1:$closed_port|$work/authority.pem|Failed to connect to 127.0.0.1 port $closed_port: Couldn't connect to server"
+  "proxy http://proxy.invalid:3128|$work/authority.pem|Could not resolve proxy: proxy.invalid"
+)
+if getent hosts localhost | grep -q '^127\.0\.0\.1'; then
+  failure_rows+=("${base/127.0.0.1/localhost}|$work/authority.pem|SSL: certificate subject name '127.0.0.1' does not match target host name 'localhost'")
+fi
+for row in "${failure_rows[@]}"; do
+  IFS='|' read -r target authority reason <<<"$row"
+  if [[ $target == proxy\ * ]]; then
+    report "$authority" env HTTPS_PROXY="${target#proxy }"
+    target=$base
+  else
+    report "$authority" env VY_FIAT_API_BASE_URL="$target" VY_TICKER_API_BASE_URL="$target"
+  fi
+  [[ $status == 2 ]] || fail "failing with \"$reason\": status $status"
+  grep -q "^panic: Get \"$target/[^\"]*\": " "$work/err" && grep -qF "\": $reason" "$work/err" ||
+    fail "failing with \"$reason\": stderr $(cat "$work/err")"
+done
 
 finish "all Windows checks passed"
