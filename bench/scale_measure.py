@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""For bench/scale.sh: measures one client at one size.
+"""For bench/scale.sh and bench/http1.sh: measures one client at one size.
 
 A first run counts connections: a thread asks the kernel for the established
 TCP sockets, 5 ms apart (sock_diag, as ss does, but without starting a
@@ -9,16 +9,19 @@ connects again and again, one connection at a time. Each walk of the
 kernel's socket table takes a few ms of CPU, so that run's time counts only
 if it fails; then come the timed runs, with wall time from a monotonic clock
 and the peak resident memory from wait4. Every run is checked; the first that
-fails ends the measurement. It prints: status (ok, failed), wall seconds,
-peak KiB, the most connections open at once to fiat and ticker, the
+fails ends the measurement, and so does a first run in which nginx logged
+another protocol than the one given. It prints: status (ok, failed), wall
+seconds, peak KiB, the most connections open at once to fiat and ticker, the
 connections made to each, and the reason of a failure.
 
     scale_measure.py <kind> <holdings> <runs> <limit> <fiat port> <ticker port>
-        <nginx pid> <access log> <total> <out dir> -- <command...>
+        <nginx pid> <access log> <total> <out dir> <protocol> -- <command...>
+
+where the protocol is as nginx logs it: HTTP/2.0, HTTP/1.1.
 """
 import os, re, signal, socket, statistics, struct, sys, threading, time
 split = sys.argv.index("--")
-kind, holdings, runs, limit, fiat, ticker, nginx, log, total, out = sys.argv[1:split]
+kind, holdings, runs, limit, fiat, ticker, nginx, log, total, out, protocol = sys.argv[1:split]
 command = sys.argv[split + 1:]
 holdings, runs, limit = int(holdings), int(runs), float(limit)
 ports = (int(fiat), int(ticker))
@@ -73,7 +76,7 @@ def rotate_log(to):
     deadline = time.monotonic() + 10
     while not os.path.exists(log):
         if time.monotonic() > deadline:
-            sys.exit("scale.sh: nginx did not reopen its log")
+            sys.exit("scale_measure.py: nginx did not reopen its log")
         time.sleep(0.01)
 
 def check(status, timed_out):
@@ -101,7 +104,8 @@ def settle():
         deadline = time.monotonic() + 60
         while any(connections(sock, (ESTABLISHED, SYN_RECV, CLOSE_WAIT)).values()):
             if time.monotonic() > deadline:
-                print("scale.sh: nginx still holds connections after 60 s; going on", file=sys.stderr)
+                print("scale_measure.py: nginx still holds connections after 60 s; going on",
+                      file=sys.stderr)
                 return
             time.sleep(0.02)
 
@@ -140,15 +144,15 @@ wall, peak, failure = run()
 stop.set()
 sampler.join()
 if errors:
-    sys.exit(f"scale.sh: cannot count the connections: {errors[0]}")
+    sys.exit(f"scale_measure.py: cannot count the connections: {errors[0]}")
 rotate_log(f"{log}.run")
 made, protocols = {port: set() for port in ports}, set()
 for line in open(f"{log}.run"):
-    port, connection, protocol = line.split()
+    port, connection, spoken = line.split()
     made[int(port)].add(connection)
-    protocols.add(protocol)
-if failure is None and protocols != {"HTTP/2.0"}:
-    failure = f"spoke {' '.join(sorted(protocols))}, not HTTP/2 alone"
+    protocols.add(spoken)
+if failure is None and protocols != {protocol}:
+    failure = f"spoke {' '.join(sorted(protocols))}, not {protocol} alone"
 walls, peaks_kib = [], []
 for _ in range(runs if failure is None else 0):
     wall, peak, failure = run()
