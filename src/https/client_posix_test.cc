@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/price_services_double.h"
 
@@ -21,6 +23,55 @@ bool LibcurlIsMapped() {
   std::stringstream text;
   text << maps.rdbuf();
   return text.str().find("libcurl") != std::string::npos;
+}
+
+// What each GET of the double's `paths` came to: its failure, or its
+// status and body.
+std::vector<std::string> GetFromTheDouble(const std::vector<std::string>& paths) {
+  const test_support::PriceServicesDouble& services = test_support::SharedDouble();
+  Client client;
+  std::vector<std::string> outcomes(paths.size());
+  for (size_t index = 0; index < paths.size(); ++index) {
+    client.Get(services.BaseUrl() + paths[index], [&outcomes, index](const Error& failure,
+                                                                     const Answer& answer) {
+      outcomes[index] =
+          failure.ok() ? std::to_string(answer.status_code) + " " + answer.body : failure.text();
+    });
+  }
+  client.Run();
+  return outcomes;
+}
+
+// Wine's WinHTTP gives each request under way a busy thread of its own,
+// and so has fewer at once (transport_windows.cc).
+TEST(HttpsClientTest, HoldsAServerOfOneRequestAtATimeToAHundredInFlight) {
+  test_support::PriceServicesDouble& services = test_support::SharedDouble();
+  std::map<std::string, test_support::Route> routes;
+  std::vector<std::string> paths;
+  for (int index = 0; index < 120; ++index) {
+    paths.push_back("/coin/" + std::to_string(index));
+    // Long enough for the first hundred to be under way together.
+    routes[paths.back()] = test_support::Route::Answer("ok").AfterDelay(2000);
+  }
+  services.SetRoutes(routes);
+  EXPECT_EQ(GetFromTheDouble(paths), std::vector<std::string>(120, "200 ok"));
+  // The double speaks HTTP/1.1: each request in flight has a connection.
+  EXPECT_EQ(services.MaximumInFlight(), static_cast<int>(kMostHopsPerServer));
+}
+
+// Wine's WinHTTP waits for ever after an informational answer, as for a
+// server that never answers, which the client lets it do.
+TEST(HttpsClientTest, TakesTheFinalAnswerAfterInformationalOnesAndFailsAFloodOfThem) {
+  test_support::PriceServicesDouble& services = test_support::SharedDouble();
+  using test_support::Route;
+  services.SetRoutes({
+      {"/hinted", Route::Answer("ok").AfterEarlyHints(3)},
+      {"/flood", Route::Answer("ok").AfterEarlyHints(-1)},
+  });
+  const std::vector<std::string> outcomes = GetFromTheDouble({"/hinted", "/flood"});
+  EXPECT_EQ(outcomes[0], "200 ok");
+  EXPECT_TRUE(test_support::IsFailedRequest(outcomes[1], services.BaseUrl() + "/flood"))
+      << outcomes[1];
 }
 
 TEST(HttpsClientDeathTest, OpensTheLibraryOnlyWhenRequestsRun) {

@@ -151,7 +151,6 @@ class FakeTransport final : public Transport {
     std::erase_if(under_way_, [&](const auto& hop) { return hop.first == request; });
   }
   void EndBatch() override { log_->push_back("end batch"); }
-  size_t HopsPerNewServer() const override { return kMostHopsPerMultiplexingServer; }
 
  private:
   // The tables give no failure as "".
@@ -530,21 +529,6 @@ TEST(HttpsClientTest, FailsAnAnswerLargerThanTheLimitWithoutReadingOn) {
                       }));
 }
 
-TEST(HttpsClientTest, HoldsAServerOfOneRequestAtATimeToAHundredInFlight) {
-  test_support::PriceServicesDouble& services = test_support::SharedDouble();
-  std::map<std::string, test_support::Route> routes;
-  std::vector<std::string> paths;
-  for (int index = 0; index < 120; ++index) {
-    paths.push_back("/coin/" + std::to_string(index));
-    // Long enough for the first hundred to be under way together.
-    routes[paths.back()] = test_support::Route::Answer("ok").AfterDelay(2000);
-  }
-  services.SetRoutes(routes);
-  EXPECT_EQ(GetFromTheDouble(paths), std::vector<std::string>(120, "200 ok"));
-  // The double speaks HTTP/1.1: each request in flight has a connection.
-  EXPECT_EQ(services.MaximumInFlight(), static_cast<int>(kMostHopsPerServer));
-}
-
 TEST(HttpsClientTest, SendsAgainOnceARequestWhoseConnectionClosedUnanswered) {
   test_support::PriceServicesDouble& services = test_support::SharedDouble();
   using test_support::Route;
@@ -571,19 +555,6 @@ TEST(HttpsClientTest, SendsAgainOnceARequestWhoseConnectionClosedUnanswered) {
   EXPECT_EQ(std::count(requests.begin(), requests.end(), "/twice"), 2);
   EXPECT_EQ(std::count(requests.begin(), requests.end(), "/broken"), 1);
   EXPECT_EQ(std::count(requests.begin(), requests.end(), "/once/7"), 2);
-}
-
-TEST(HttpsClientTest, TakesTheFinalAnswerAfterInformationalOnesAndFailsAFloodOfThem) {
-  test_support::PriceServicesDouble& services = test_support::SharedDouble();
-  using test_support::Route;
-  services.SetRoutes({
-      {"/hinted", Route::Answer("ok").AfterEarlyHints(3)},
-      {"/flood", Route::Answer("ok").AfterEarlyHints(-1)},
-  });
-  const std::vector<std::string> outcomes = GetFromTheDouble({"/hinted", "/flood"});
-  EXPECT_EQ(outcomes[0], "200 ok");
-  EXPECT_TRUE(test_support::IsFailedRequest(outcomes[1], services.BaseUrl() + "/flood"))
-      << outcomes[1];
 }
 
 TEST(HttpsClientTest, SendsNothingToWhereARedirectOffHttpsPoints) {

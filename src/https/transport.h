@@ -29,9 +29,6 @@ constexpr std::size_t kMostBodyBytes = std::size_t{1} << 20;
 // A report asks for every holding at once, and this keeps a wallet of
 // thousands from becoming a storm of thousands of connections.
 constexpr std::size_t kMostHopsPerServer = 100;
-// Until every transport speaks of one bound.
-constexpr std::size_t kMostHopsPerMultiplexingServer = kMostHopsPerServer;
-constexpr std::size_t kMostHopsPerPlainServer = kMostHopsPerServer;
 
 // Each hop's time to set up a connection of its own (name, TCP, any proxy
 // tunnel and TLS), counted from when that setup starts; and, within that,
@@ -75,9 +72,6 @@ struct HopHeaders {
   // The Location header, "" when there is none, either absolute or
   // relative to the hop's address.
   std::string location;
-  // The answer came over a connection that carries many requests at once
-  // (HTTP/2), rather than one at a time (HTTP/1.1).
-  bool multiplexed = false;
 };
 
 // What a transport reports of its hops, on the thread that called Start()
@@ -114,13 +108,6 @@ class Transport {
   // Readies the stack for up to `hops` hops under way at once, opening it
   // on first use. Fails with why it cannot be used.
   virtual Error Open(std::size_t hops) = 0;
-
-  // How many hops a server whose first answer has yet to come may have
-  // under way: kMostHopsPerMultiplexingServer where the transport holds
-  // them until it knows whether they can share one connection, and never
-  // opens more than kMostHopsPerPlainServer connections to one server;
-  // kMostHopsPerPlainServer where it cannot.
-  virtual std::size_t HopsPerNewServer() const = 0;
 
   // Sends a GET of `address` as `request`'s next hop; the last one has
   // ended. A hop that cannot start is reported ended, perhaps before

@@ -44,9 +44,10 @@ constexpr int kKeepaliveIdleSeconds = 30;
 constexpr int kKeepaliveIntervalSeconds = 10;
 constexpr int kKeepaliveProbes = 3;
 // The most connections to one server while every server under way is known
-// to multiplex (HTTP/2), where one carries all its hops: see
+// to multiplex (HTTP/2), where one carries all its hops: the one in use,
+// one that a GOAWAY ended and that finishes its streams, and the next. See
 // LimitConnections().
-constexpr long kFewConnections = 6;
+constexpr long kFewConnections = 3;
 
 using Clock = std::chrono::steady_clock;
 
@@ -227,7 +228,6 @@ class CurlTransport final : public Transport {
   void Wait(HopListener* listener) override;
   void End(RequestId request) override;
   // The first to a server goes alone, and the rest wait for its connection.
-  size_t HopsPerNewServer() const override { return kMostHopsPerMultiplexingServer; }
   // A new batch sends its own first transfer to each server.
   void EndBatch() override {
     first_to_server_.clear();
@@ -538,15 +538,17 @@ void CurlTransport::LimitConnections() {
       multiplexes_[transfer->server] = true;
     }
   }
-  bool all_multiplex = true;
+  // A server yet to be known has its first transfer alone under way, which
+  // needs no more; the transfers released after it may each need one.
+  bool one_each = false;
   for (const auto& transfer : running_) {
     const auto known = multiplexes_.find(transfer->server);
-    if (known == multiplexes_.end() || !known->second) {
-      all_multiplex = false;
+    if (known == multiplexes_.end() ? transfer->released : !known->second) {
+      one_each = true;
       break;
     }
   }
-  const long most = all_multiplex ? kFewConnections : long{kMostHopsPerServer};
+  const long most = one_each ? long{kMostHopsPerServer} : kFewConnections;
   if (most == most_host_connections_) return;
   library_->multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, most);
   most_host_connections_ = most;
@@ -600,9 +602,6 @@ void CurlTransport::Report(Transfer* finished, CURLcode code, HopListener* liste
     char* target = nullptr;
     library_->easy_getinfo(easy, CURLINFO_REDIRECT_URL, &target);
     headers.location = target != nullptr ? target : transfer->location;
-    long version = 0;
-    library_->easy_getinfo(easy, CURLINFO_HTTP_VERSION, &version);
-    headers.multiplexed = version == CURL_HTTP_VERSION_2_0 || version == CURL_HTTP_VERSION_3;
     if (!listener->OnHeaders(request, headers)) {
       between_hops_[request] = std::move(transfer);
       return;

@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "https/address_text.h"
 #include "https/proxy_text.h"
 #include "https/trusted_roots_windows.h"
 #include "https/winhttp_errors_windows.h"
@@ -34,6 +35,9 @@ namespace {
 constexpr int kConnectTimeoutMilliseconds =
     std::chrono::milliseconds(kConnectionSetupLimit).count();
 constexpr DWORD kReadBytes = 64 << 10;
+// Under Wine, how many exchanges one server may have under way at once
+// (see RunsUnderWine()).
+constexpr size_t kMostExchangesPerServerUnderWine = 6;
 // TCP keepalive for a session's connections (Windows 10 2004 and later;
 // older systems, and Wine, refuse it and keep their own): a connection idle
 // this long is probed this often, so that a server that vanished
@@ -53,11 +57,13 @@ struct TcpKeepalive {
 
 using Clock = std::chrono::steady_clock;
 
-// Whether WinHTTP is Wine's, which tells of a connection only once its TLS
+// Whether WinHTTP is Wine's. It tells of a connection only once its TLS
 // handshake is done (CONNECTED_TO_SERVER comes just before
 // SENDING_REQUEST), so that nothing tells the handshake's start from the
-// TCP connect's.
-bool HandshakeStartUnseen() {
+// TCP connect's; and each of its requests under way has a thread of its
+// own that keeps a processor busy while it waits for the answer, so that a
+// hundred at once starve each other's handshakes.
+bool RunsUnderWine() {
   const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
   return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
@@ -119,6 +125,7 @@ class Mailbox {
 struct Exchange {
   std::shared_ptr<Mailbox> mailbox;
   RequestId request = 0;
+  std::string server;  // the address's (ServerOf)
   bool ended = false;  // the loop's alone
   std::wstring host;
   // What its failures name.
@@ -167,20 +174,19 @@ class WinHttpTransport final : public Transport {
 
   // Opens the session on first use, with the proxy the environment names.
   Error Open(size_t requests) override;
+  // Holds the hop back while its server has as many exchanges under way as
+  // it may.
   void Start(RequestId request, std::string address, HopListener* listener) override;
   // Acts on the next news that WinHTTP's threads left in the mailbox, or
-  // on a hop that has taken too long to set up its connection.
+  // on a hop that has taken too long to set up its connection, and starts
+  // the hops held back that now have room.
   void Wait(HopListener* listener) override {
     Event event;
     if (mailbox_->Next(&event, NextDeadline())) Handle(event, listener);
     EndOverdueExchanges(listener);
+    StartWaiting(listener);
   }
-  void End(RequestId request) override {
-    if (auto found = current_.find(request); found != current_.end()) Close(found->second);
-  }
-  // As many as the session lets WinHTTP open connections to one server
-  // (Open()): over HTTP/1.1 each has its own, over HTTP/2 they share.
-  size_t HopsPerNewServer() const override { return kMostHopsPerMultiplexingServer; }
+  void End(RequestId request) override;
   // WinHTTP shares connections by itself, batch or not.
   void EndBatch() override {}
 
@@ -188,6 +194,10 @@ class WinHttpTransport final : public Transport {
   static void CALLBACK OnCallback(HINTERNET handle, DWORD_PTR context, DWORD status, void* info,
                                   DWORD length);
   void Handle(const Event& event, HopListener* listener);
+  // Sends the hop at once, on an exchange of its own.
+  void StartExchange(RequestId request, const std::string& address, HopListener* listener);
+  void StartWaiting(HopListener* listener);
+  size_t UnderWay(const std::string& server) const;
   // When the first exchange still setting up its connection runs out of
   // time, or never.
   Clock::time_point NextDeadline() const;
@@ -205,9 +215,7 @@ class WinHttpTransport final : public Transport {
   // A refused certificate, when there was one, is why anything failed after.
   void Fail(Exchange* exchange, Error failure, HopListener* listener);
   // Fails the exchange for WinHTTP's error `code`, in libcurl's words.
-  void Fail(Exchange* exchange, DWORD code, HopListener* listener) {
-    Fail(exchange, Error::Failure(WinHttpFailureText(code, exchange->place)), listener);
-  }
+  void Fail(Exchange* exchange, DWORD code, HopListener* listener);
 
   const std::shared_ptr<const TrustedRoots> roots_ = std::make_shared<const TrustedRoots>();
   const std::shared_ptr<Mailbox> mailbox_ = std::make_shared<Mailbox>();
@@ -219,7 +227,16 @@ class WinHttpTransport final : public Transport {
   std::wstring proxy_user_;
   std::wstring proxy_password_;
   std::wstring proxy_authorization_;
-  const bool handshake_start_unseen_ = HandshakeStartUnseen();
+  const bool under_wine_ = RunsUnderWine();
+  // How many exchanges one server may have under way; the hops past it
+  // wait in `waiting_`, in the order they came.
+  const size_t most_per_server_ =
+      under_wine_ ? kMostExchangesPerServerUnderWine : kMostHopsPerServer;
+  struct WaitingHop {
+    RequestId request;
+    std::string address;
+  };
+  std::map<std::string, std::deque<WaitingHop>> waiting_;
   // Every exchange that went out, until the transport ends.
   std::vector<std::shared_ptr<Exchange>> exchanges_;
   // Each request's exchange under way.
@@ -271,7 +288,7 @@ Error WinHttpTransport::Open(size_t /*hops*/) {
   // As many connections to one server as the client lets it have requests
   // under way, so that none of those waits for a connection here, where
   // no limit of the client's could tell a wait from a stall.
-  DWORD connections = kMostHopsPerMultiplexingServer;
+  DWORD connections = kMostHopsPerServer;
   WinHttpSetOption(session_, WINHTTP_OPTION_MAX_CONNS_PER_SERVER, &connections, sizeof connections);
   WinHttpSetOption(session_, WINHTTP_OPTION_MAX_CONNS_PER_1_0_SERVER, &connections,
                    sizeof connections);
@@ -293,6 +310,40 @@ Error WinHttpTransport::Open(size_t /*hops*/) {
 }
 
 void WinHttpTransport::Start(RequestId request, std::string address, HopListener* listener) {
+  const std::string server = ServerOf(address);
+  if (UnderWay(server) >= most_per_server_) {
+    waiting_[server].push_back({request, std::move(address)});
+    return;
+  }
+  StartExchange(request, address, listener);
+}
+
+size_t WinHttpTransport::UnderWay(const std::string& server) const {
+  return static_cast<size_t>(
+      std::count_if(current_.begin(), current_.end(),
+                    [&](const auto& entry) { return entry.second->server == server; }));
+}
+
+void WinHttpTransport::StartWaiting(HopListener* listener) {
+  for (auto server = waiting_.begin(); server != waiting_.end();) {
+    while (!server->second.empty() && UnderWay(server->first) < most_per_server_) {
+      WaitingHop hop = std::move(server->second.front());
+      server->second.pop_front();
+      StartExchange(hop.request, hop.address, listener);
+    }
+    server = server->second.empty() ? waiting_.erase(server) : std::next(server);
+  }
+}
+
+void WinHttpTransport::End(RequestId request) {
+  if (auto found = current_.find(request); found != current_.end()) return Close(found->second);
+  for (auto& [server, hops] : waiting_) {
+    std::erase_if(hops, [&](const WaitingHop& hop) { return hop.request == request; });
+  }
+}
+
+void WinHttpTransport::StartExchange(RequestId request, const std::string& address,
+                                     HopListener* listener) {
   const std::wstring wide_address = platform::Widen(address);
   URL_COMPONENTS parts = {};
   parts.dwStructSize = sizeof parts;
@@ -311,6 +362,7 @@ void WinHttpTransport::Start(RequestId request, std::string address, HopListener
   Exchange* exchange = exchanges_.back().get();
   exchange->mailbox = mailbox_;
   exchange->request = request;
+  exchange->server = ServerOf(address);
   current_[request] = exchange;
   exchange->host.assign(parts.lpszHostName, parts.dwHostNameLength);
   exchange->place.host = platform::Narrow(exchange->host);
@@ -347,7 +399,7 @@ void WinHttpTransport::Start(RequestId request, std::string address, HopListener
                      static_cast<DWORD>(proxy_user_.size()));
     WinHttpSetOption(exchange->handle, WINHTTP_OPTION_PROXY_PASSWORD, proxy_password_.data(),
                      static_cast<DWORD>(proxy_password_.size()));
-    if (handshake_start_unseen_) {
+    if (under_wine_) {
       // Wine's WinHTTP answers no challenge to its CONNECT, and sends on it
       // the request's own headers; so the credentials go as a header, taken
       // off once the tunnel is up (OnCallback), before the request itself
@@ -472,10 +524,10 @@ void WinHttpTransport::Handle(const Event& event, HopListener* listener) {
       // Where the handshake's start goes unseen, the whole connection
       // setup from here is held to the handshake's limit: on loopback, as
       // in the tests, the TCP connect takes next to nothing of it.
-      if (handshake_start_unseen_) exchange->handshake_began = Clock::now();
+      if (under_wine_) exchange->handshake_began = Clock::now();
       break;
     case WINHTTP_CALLBACK_STATUS_CONNECTED_TO_SERVER:
-      if (!handshake_start_unseen_) exchange->handshake_began = Clock::now();
+      if (!under_wine_) exchange->handshake_began = Clock::now();
       break;
     case WINHTTP_CALLBACK_STATUS_SENDING_REQUEST:
       exchange->sending = true;
@@ -567,12 +619,6 @@ void WinHttpTransport::OnHeaders(Exchange* exchange, HopListener* listener) {
     if (AnswerProxyChallenge(exchange)) return;
     return Fail(exchange, Error::Failure("CONNECT tunnel failed, response 407"), listener);
   }
-  // Systems that cannot tell (Wine among them) speak HTTP/1.1 only.
-  DWORD protocol = 0;
-  size = sizeof protocol;
-  headers.multiplexed =
-      WinHttpQueryOption(exchange->handle, WINHTTP_OPTION_HTTP_PROTOCOL_USED, &protocol, &size) &&
-      (protocol & WINHTTP_PROTOCOL_FLAG_HTTP2) != 0;
   std::wstring location(4096, L'\0');
   DWORD location_bytes = static_cast<DWORD>(location.size() * sizeof(wchar_t));
   if (WinHttpQueryHeaders(exchange->handle, WINHTTP_QUERY_LOCATION, WINHTTP_HEADER_NAME_BY_INDEX,
@@ -668,6 +714,18 @@ void WinHttpTransport::Close(Exchange* exchange) {
 void WinHttpTransport::Report(Exchange* exchange, HopEnd end, HopListener* listener) {
   Close(exchange);
   listener->OnEnd(exchange->request, std::move(end));
+}
+
+void WinHttpTransport::Fail(Exchange* exchange, DWORD code, HopListener* listener) {
+  HopEnd end;
+  end.failure = Error::Failure(WinHttpFailureText(code, exchange->place));
+  // The request went out and its connection broke, or the server closed
+  // it, before any answer: the server did not act on it.
+  end.may_send_again =
+      exchange->sending && !exchange->headers_complete && exchange->refusal.ok() &&
+      (code == ERROR_WINHTTP_CONNECTION_ERROR || code == ERROR_WINHTTP_INVALID_SERVER_RESPONSE);
+  if (!exchange->refusal.ok()) end.failure = exchange->refusal;
+  Report(exchange, std::move(end), listener);
 }
 
 void WinHttpTransport::Fail(Exchange* exchange, Error failure, HopListener* listener) {
