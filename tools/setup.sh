@@ -47,6 +47,7 @@ tests=(
   clang libclang-rt-dev                    # fuzzers and sanitizers
   clang-format                             # the format check (tools/check-format.sh)
   openssl python3 tinyproxy libfaketime    # test doubles of the price services, a fixed clock
+  python3-h2                               # a double that resets HTTP/2 streams itself
   locales                                  # a decimal-comma locale for the locale tests
   hyperfine curl nginx-light               # benchmarks, and the services behind a delay line
   iproute2                                 # network namespaces for that line

@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -21,6 +24,9 @@ using namespace test_support;
 
 constexpr char kNginx[] = "/usr/sbin/nginx";
 constexpr char kEchoModule[] = "/usr/lib/nginx/modules/ngx_http_echo_module.so";
+// The interpreter that Debian's Python packages serve, whatever else PATH
+// names first.
+constexpr char kSystemPython[] = "/usr/bin/python3";
 
 // How the server speaks.
 struct Protocol {
@@ -171,6 +177,48 @@ TEST(Http2Test, AServerThatRotatesItsConnectionsGetsEveryRequestOnOneNewConnecti
   // One connection for each 50, and at most one more, set up while the
   // first was still being set up.
   EXPECT_LE(ConnectionsUsed(server, kRequests, "HTTP/2.0").size(), kRequests / 50 + 1);
+}
+
+TEST(Http2Test, AStreamResetBeforeItsAnswerIsSentAgainOnce) {
+  if (access(kSystemPython, X_OK) != 0 ||
+      std::system((std::string(kSystemPython) + " -c 'import h2' 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "the system's Python has no h2 package (tools/setup.sh installs python3-h2)";
+  }
+  // The double resets the first request for each path before answering it,
+  // and answers every later one.
+  const std::string directory = SharedDouble().directory();
+  std::remove((directory + "/requests").c_str());
+  const int port = ClosedPort();
+  ChildProcess server = SpawnUntilListening(
+      {kSystemPython, std::string(VY_TESTS_DIRECTORY) + "/doubles/http2_resets.py", directory,
+       std::to_string(port)},
+      port);
+  ASSERT_TRUE(server.running());
+  constexpr int kRequests = 30;
+  Client client;
+  int answered = 0;
+  for (int i = 0; i < kRequests; ++i) {
+    client.Get("https://127.0.0.1:" + std::to_string(port) + "/coin/" + std::to_string(i),
+               [&](const Error& failure, const Answer& answer) {
+                 EXPECT_TRUE(failure.ok()) << failure.text();
+                 EXPECT_EQ(answer.body, "{\"ask\":1}");
+                 answered += failure.ok();
+               });
+  }
+  client.Run();
+  EXPECT_EQ(answered, kRequests);
+  std::ifstream log(directory + "/requests");
+  std::map<std::string, int> sent;
+  std::set<std::string> connections;
+  for (std::string connection, path; log >> connection >> path;) {
+    ++sent[path];
+    connections.insert(connection);
+  }
+  EXPECT_EQ(sent.size(), static_cast<size_t>(kRequests));
+  for (const auto& [path, times] : sent) EXPECT_EQ(times, 2) << path;
+  // The first and the one new connection that every request sent again
+  // shares.
+  EXPECT_LE(connections.size(), 2u);
 }
 
 }  // namespace

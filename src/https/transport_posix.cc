@@ -142,6 +142,9 @@ struct Transfer {
   std::optional<Clock::time_point> handshake_began;
   // The hop goes out on a new connection, not on one already open.
   bool fresh_connection = false;
+  // How many times, when it started, its server's connection had been
+  // left (CurlTransport::LeaveConnection).
+  int connections_left = 0;
   // The body went past kMostBodyBytes, and reading it stopped there.
   bool body_too_large = false;
 
@@ -260,10 +263,11 @@ class CurlTransport final : public Transport {
   static int OnSocketClosing(void* transport, curl_socket_t socket);
   // Tells the listener what the finished transfer's hop came to.
   void Report(Transfer* finished, CURLcode code, HopListener* listener);
-  // A hop to `server` ended unanswered with its connection, which may be
-  // gone or going: the next hop to it sets up a new one alone, and the
-  // rest wait to share that one, as at the start of a batch.
-  void LeaveConnection(const std::string& server);
+  // The transfer's hop ended unanswered with its connection, which may be
+  // gone or going: the next hop to its server sets up a new one alone, and
+  // the rest wait to share that one, as at the start of a batch; unless a
+  // hop that started after it has left the connection already.
+  void LeaveConnection(const Transfer& transfer);
   // Takes the transfer out of the loop (it must be in it) and frees it.
   void Free(Transfer* transfer);
   // Frees a transfer that is not in the loop.
@@ -289,6 +293,8 @@ class CurlTransport final : public Transport {
   // Servers whose connection a hop left unanswered, until a new first
   // transfer to them starts on a new connection.
   std::set<std::string> servers_left_;
+  // Per server, how many times a hop left its connection so.
+  std::map<std::string, int> connections_left_;
   // Per server: whether its answers came over a connection that
   // multiplexes. A server yet to answer is not in it.
   std::map<std::string, bool> multiplexes_;
@@ -366,6 +372,7 @@ void CurlTransport::Start(RequestId request, std::string address, HopListener* l
   // could learn that the server multiplexes; so the first request to a
   // server goes alone, and the rest follow once it has connected.
   const std::string server = transfer->server;
+  transfer->connections_left = connections_left_[server];
   auto first = first_to_server_.find(server);
   if (first == first_to_server_.end()) {
     transfer->fresh_connection = servers_left_.erase(server) > 0;
@@ -616,7 +623,7 @@ void CurlTransport::Report(Transfer* finished, CURLcode code, HopListener* liste
     end.unusable_address = true;
   } else if (transfer->connected && !transfer->answer_began && EndedUnanswered(code)) {
     end.may_send_again = true;
-    LeaveConnection(transfer->server);
+    LeaveConnection(*transfer);
   } else {
     char* effective = nullptr;
     library_->easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
@@ -626,7 +633,11 @@ void CurlTransport::Report(Transfer* finished, CURLcode code, HopListener* liste
   listener->OnEnd(request, std::move(end));
 }
 
-void CurlTransport::LeaveConnection(const std::string& server) {
+void CurlTransport::LeaveConnection(const Transfer& transfer) {
+  const std::string& server = transfer.server;
+  // Those that had started before the connection was last left follow the
+  // hops that left it, onto the new one.
+  if (transfer.connections_left != connections_left_[server]) return;
   const auto first = first_to_server_.find(server);
   // Those still waiting for the first connection to be set up wait on.
   if (first != first_to_server_.end() && first->second != nullptr && !first->second->connected) {
@@ -634,6 +645,7 @@ void CurlTransport::LeaveConnection(const std::string& server) {
   }
   if (first != first_to_server_.end()) first_to_server_.erase(first);
   servers_left_.insert(server);
+  ++connections_left_[server];
 }
 
 void CurlTransport::End(RequestId request) {
