@@ -20,16 +20,18 @@ constexpr const char* kHashedFolders[] = {
     "/etc/pki/tls/certs",  // Fedora, RHEL and its rebuilds
 };
 
-bool Is(const std::string& path, mode_t type) {
+// The type of what `path` names, through any link (S_IFREG, S_IFDIR...),
+// or 0 where nothing is there.
+mode_t TypeOf(const std::string& path) {
   struct stat status = {};
-  return stat(path.c_str(), &status) == 0 && (status.st_mode & S_IFMT) == type;
+  return stat(path.c_str(), &status) == 0 ? status.st_mode & S_IFMT : 0;
 }
 
-// Whether `path` exists, directly or through a link, as something other
-// than `type`.
+// Whether `path` names something, directly or through a link, other than
+// a `type`.
 bool IsOtherThan(const std::string& path, mode_t type) {
-  struct stat status = {};
-  return stat(path.c_str(), &status) == 0 && (status.st_mode & S_IFMT) != type;
+  const mode_t found = TypeOf(path);
+  return found != 0 && found != type;
 }
 
 }  // namespace
@@ -53,13 +55,13 @@ const char kNoSystemAuthorities[] =
 Authorities FindSystemAuthorities(const std::string& root) {
   Authorities found;
   for (const char* file : kBundleFiles) {
-    if (Is(root + file, S_IFREG)) {
+    if (TypeOf(root + file) == S_IFREG) {
       found.file = root + file;
       return found;
     }
   }
   for (const char* folder : kHashedFolders) {
-    if (Is(root + folder, S_IFDIR)) {
+    if (TypeOf(root + folder) == S_IFDIR) {
       found.directory = root + folder;
       return found;
     }

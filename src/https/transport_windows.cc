@@ -212,8 +212,9 @@ class WinHttpTransport final : public Transport {
   void Close(Exchange* exchange);
   // Ends the exchange and reports how.
   void Report(Exchange* exchange, HopEnd end, HopListener* listener);
-  // A refused certificate, when there was one, is why anything failed after.
-  void Fail(Exchange* exchange, Error failure, HopListener* listener);
+  // A refused certificate, when there was one, is why anything failed
+  // after, and such a request is never sent again.
+  void Fail(Exchange* exchange, Error failure, HopListener* listener, bool may_send_again = false);
   // Fails the exchange for WinHTTP's error `code`, in libcurl's words.
   void Fail(Exchange* exchange, DWORD code, HopListener* listener);
 
@@ -717,20 +718,24 @@ void WinHttpTransport::Report(Exchange* exchange, HopEnd end, HopListener* liste
 }
 
 void WinHttpTransport::Fail(Exchange* exchange, DWORD code, HopListener* listener) {
-  HopEnd end;
-  end.failure = Error::Failure(WinHttpFailureText(code, exchange->place));
   // The request went out and its connection broke, or the server closed
   // it, before any answer: the server did not act on it.
-  end.may_send_again =
-      exchange->sending && !exchange->headers_complete && exchange->refusal.ok() &&
+  const bool may_send_again =
+      exchange->sending && !exchange->headers_complete &&
       (code == ERROR_WINHTTP_CONNECTION_ERROR || code == ERROR_WINHTTP_INVALID_SERVER_RESPONSE);
-  if (!exchange->refusal.ok()) end.failure = exchange->refusal;
-  Report(exchange, std::move(end), listener);
+  Fail(exchange, Error::Failure(WinHttpFailureText(code, exchange->place)), listener,
+       may_send_again);
 }
 
-void WinHttpTransport::Fail(Exchange* exchange, Error failure, HopListener* listener) {
+void WinHttpTransport::Fail(Exchange* exchange, Error failure, HopListener* listener,
+                            bool may_send_again) {
   HopEnd end;
-  end.failure = exchange->refusal.ok() ? std::move(failure) : exchange->refusal;
+  if (exchange->refusal.ok()) {
+    end.failure = std::move(failure);
+    end.may_send_again = may_send_again;
+  } else {
+    end.failure = exchange->refusal;
+  }
   Report(exchange, std::move(end), listener);
 }
 
