@@ -77,7 +77,12 @@ TEST(KilledRunsTest, LeaveBothFilesWholeAndTheNextSaveClearsWhatTheyLeft) {
     std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
     kill(child.pid(), SIGKILL);
     const int status = child.Wait();
-    if (WIFEXITED(status)) {
+    RunResult ended;  // its output was dropped, so it reads as having said nothing
+    ended.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (!target::StartFailure(ended).empty()) {
+      // vy never started (Wine's fault, see target::StartFailure): nothing
+      // ran, so nothing was finished or killed.
+    } else if (WIFEXITED(status)) {
       EXPECT_EQ(WEXITSTATUS(status), 0) << "run " << run;
       ++finished[kind];
       usual_length[kind] = std::chrono::duration_cast<std::chrono::microseconds>(
