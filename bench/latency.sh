@@ -10,6 +10,12 @@
 # time at 0 ms, in round-trip times. All of it twice: with the kernel's
 # initial congestion window on the server, then with 100 segments, as a
 # content-delivery edge would have it.
+# nginx writes each answer as a TCP segment of its own while its window has
+# room, after two session tickets and its settings: so many holdings that
+# their answers outgrow the window cost one round trip more whatever the
+# client does (vy's requests leave as one flight), about 50 with the
+# kernel's window and 100 with 100 segments at 50 ms, where the kernel's
+# pacing merges fewer of them than at 150 ms.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/tools/setup.sh" tests >&2

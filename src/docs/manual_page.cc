@@ -108,6 +108,11 @@ std::string Description() {
          "\n";
 }
 
+// What ChooseBaseUrl takes: anything else could send the token in clear
+// text.
+constexpr char kBaseAddressForm[] =
+    "`https://`<host> or `https://`<host>`:`<port>, and nothing more. An empty one is ignored.";
+
 std::string Environment() {
   return ".SH ENVIRONMENT\n" +
          Item("`HOME`",
@@ -124,10 +129,12 @@ std::string Environment() {
               "system's.") +
          Item(Typed(prices::kFiatApiBaseUrlSetting),
               "The exchange-rate service's base address, in place of " +
-                  std::string(prices::kFiatApiBaseUrl) + ", for tests and mirrors.") +
+                  std::string(prices::kFiatApiBaseUrl) +
+                  ", for tests and mirrors: " + kBaseAddressForm) +
          Item(Typed(prices::kTickerApiBaseUrlSetting),
               "The ticker service's base address, in place of " +
-                  std::string(prices::kTickerApiBaseUrl) + ", for tests and mirrors.");
+                  std::string(prices::kTickerApiBaseUrl) +
+                  ", for tests and mirrors: " + kBaseAddressForm);
 }
 
 std::string Files() {

@@ -86,7 +86,8 @@ TEST_F(ManualPageTest, ShowsEveryCommandAndOptionWithItsHelpTexts) {
         "Also \\fBvy get p\\fP.\n", "Also \\fBvy b\\fP.\n", "Also \\fBvy h\\fP.\n",
         "\\fBvy sell\\fP [\\fB\\-\\-all\\fP] \\fIamount\\fR \\fIcode\\fR\n",
         "\\fBVY_FIAT_API_BASE_URL\\fP\n", "https://api.currencyapi.com",
-        "\\fBVY_TICKER_API_BASE_URL\\fP\n", "/opt/doc/README"}) {
+        "\\fBVY_TICKER_API_BASE_URL\\fP\n", "\\fBhttps://\\fP\\fIhost\\fR\\fB:\\fP\\fIport\\fR",
+        "/opt/doc/README"}) {
     EXPECT_NE(page.find(expected), std::string::npos) << expected;
   }
   // Every section in the order of the page.
