@@ -199,12 +199,18 @@ function __vy_held_codes
     set -l file $HOME/vy/wallet.json
     test -f $file -a -r $file; or return
     # Whole, as one argument: string match reads its input line by line,
-    # and a key's colon may stand on the next line.
+    # and a key's colon may stand on the next line. Its line breaks become
+    # spaces, so that no match printed below spans lines: a piece of one
+    # would come out as a line of its own.
     set -l text (string collect <$file 2>/dev/null)
     test -n "$text"; or return
-    # Each JSON string in turn, so that none is read from inside another;
-    # only a key, one that a colon follows, is kept.
-    string match -rag -- '"((?:\\\\.|[^"\\\\])*)"\s*:|"(?:\\\\.|[^"\\\\])*"' $text |
+    set text (string replace -a \n ' ' -- $text)
+    # Each JSON string in turn, so that none is read from inside another.
+    # Each match prints whole, then what its group caught: only a key, one
+    # that a colon follows, catches its text. A whole match starts with a
+    # quote, which no plain word does. (Fish 3.1, Debian 11's, cannot print
+    # the groups alone.)
+    string match -ra -- '"((?:\\\\.|[^"\\\\])*)"\s*:|"(?:\\\\.|[^"\\\\])*"' $text |
         string match -r -- '^[A-Za-z0-9_][A-Za-z0-9_.-]*$'
 end
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs a build into a staging directory, as `cmake --install` does for
 # a user, and checks what lands there: the tree, the installed vy, the
-# manual page under two linters, the completions of three shells and, in an
-# optimised build, the hardening of the binary.
+# manual page under two linters, the completions of three shells (fish
+# twice: this system's, and Debian 11's 3.1 in a root made by
+# tests/packages/debian_root.sh, so it needs root) and, in an optimised
+# build, the hardening of the binary.
 #
 #   install_test.sh <build directory> <source directory> [--hardened]
 set -uo pipefail
@@ -131,15 +133,31 @@ completion_cases=(
 )
 # Each shell completes in a home of the test's own, and there, so that a
 # word it expanded as a command would leave a file behind. Fish keeps its
-# own files elsewhere.
-homes=$work/completion-homes
-mkdir -p "$homes/wallet/vy" "$homes/no-wallet/vy" "$homes/no-folder" "$work/fish"
+# own files elsewhere. The homes lie in the Debian 11 root, where its fish
+# finds them as well.
+debian=$work/debian-11
+mkdir "$debian"
+fishes=(system)
+if [[ $(id -u) != 0 ]]; then
+  fail "fish 3.1 runs in a Debian 11 root, which needs root, for chroot"
+elif ! debian_tarball=$(bash "$source/tests/packages/debian_root.sh"); then
+  fail "making the Debian 11 root"
+elif ! tar -xf "$debian_tarball" -C "$debian"; then
+  fail "unpacking the Debian 11 root"
+else
+  cp "$root/share/fish/vendor_completions.d/vy.fish" "$debian/vy.fish"
+  fishes+=(debian-11)
+fi
+homes=$debian/completion-homes
+shell_files=$debian/shell-files
+mkdir -p "$homes/wallet/vy" "$homes/no-wallet/vy" "$homes/no-folder" "$shell_files"
 # A wallet as a person may have edited it. Only a plain word can be typed
 # as it is: the other codes, and anything inside them, are not offered.
 cat >"$homes/wallet/vy/wallet.json" <<'EOF'
 {"BTC":0.5, "ETH" : 2,
   "DOGE.X":1,"two words":1,"$(touch pwned)":1,"A\":1,\"FAKE":1,
-  "-X":1, "it's":1, "`touch pwned`":1,
+  "-X":1, "it's":1, "`touch pwned`":1, "LINE
+BREAK":1,
   "XRP"
   :3}
 EOF
@@ -149,8 +167,14 @@ completion_home=$homes/wallet
 # the completions did there: fish 4 makes a cache folder on every start.
 in_completion_home() {
   (cd "$completion_home" &&
-    env HOME="$completion_home" XDG_CONFIG_HOME="$work/fish" XDG_DATA_HOME="$work/fish" \
-      XDG_CACHE_HOME="$work/fish" "$@")
+    env HOME="$completion_home" XDG_CONFIG_HOME="$shell_files" XDG_DATA_HOME="$shell_files" \
+      XDG_CACHE_HOME="$shell_files" "$@")
+}
+# The same in the Debian 11 root, where the paths lack the root's own.
+in_debian_completion_home() {
+  local home=${completion_home#"$debian"} files=${shell_files#"$debian"}
+  chroot "$debian" /usr/bin/env -i -C "$home" PATH=/usr/bin:/bin HOME="$home" \
+    XDG_CONFIG_HOME="$files" XDG_DATA_HOME="$files" XDG_CACHE_HOME="$files" "$@"
 }
 bash_offers() {
   in_completion_home bash --norc --noprofile -c '
@@ -158,12 +182,34 @@ bash_offers() {
     COMP_WORDS=("$@"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
     _vy; echo "${COMPREPLY[*]}"' _ "$root/share/bash-completion/completions/vy" "$@"
 }
-# Each offer as "word<TAB>description".
-fish_described() {
-  in_completion_home fish --no-config -c 'source $argv[1]; complete -C $argv[2]' \
-    "$root/share/fish/vendor_completions.d/vy.fish" "$1"
+# What fish offers for a line, each offer as "word<TAB>description", with
+# the fish named first: this system's, or Debian 11's. Whatever fish writes
+# on its standard error is a fault of the script, noted in $fish_errors
+# (these run in subshells, where a failure would not count). Fish 3.1 gives
+# -c no arguments, and knows no --no-config: the files it reads are in an
+# empty folder of the test's own, and Debian's own start-up file.
+fish_errors=$work/fish-errors
+fish_complete='source $script; complete -C $line'
+fish_described() { # <fish> <line>
+  local typed=${2##* } offer
+  case $1 in
+    system)
+      in_completion_home env script="$root/share/fish/vendor_completions.d/vy.fish" line="$2" \
+        fish --no-config -c "$fish_complete"
+      ;;
+    # Fish 3.1 offers too what holds the word typed anywhere, but ranks
+    # first what starts with it, in any letter case: only those count.
+    debian-11)
+      in_debian_completion_home script=/vy.fish line="$2" fish -c "$fish_complete" |
+        while IFS= read -r offer; do
+          [[ ${offer^^} == "${typed^^}"* ]] && printf '%s\n' "$offer"
+        done
+      ;;
+  esac 2>"$work/fish-stderr"
+  [[ ! -s $work/fish-stderr ]] || printf 'fish (%s) for [%s] wrote: %s\n' "$1" "$2" \
+    "$(cat "$work/fish-stderr")" >>"$fish_errors"
 }
-fish_offers() { fish_described "$1" | cut -f1 | paste -sd' '; }
+fish_offers() { fish_described "$1" "$2" | cut -f1 | paste -sd' '; }
 # zsh completes only inside its line editor, so _describe, which would
 # hand the offers to it, prints those that fit the word typed so far: their
 # words, or with "described" each as "word:description" on a line.
@@ -194,9 +240,11 @@ check_completion() {
   offered=$(mode= zsh_offers "${words[@]}")
   [[ $offered == "$expected" ]] || fail "zsh offers [$offered] for $where, expected [$expected]"
   # fish orders what it offers by itself.
-  offered=$(fish_offers "$line")
-  [[ $(sorted "$offered") == "$(sorted "$expected")" ]] ||
-    fail "fish offers [$offered] for $where, expected [$expected]"
+  for fish in "${fishes[@]}"; do
+    offered=$(fish_offers "$fish" "$line")
+    [[ $(sorted "$offered") == "$(sorted "$expected")" ]] ||
+      fail "fish ($fish) offers [$offered] for $where, expected [$expected]"
+  done
 }
 # What a home holds: every entry with its type, mode, size and time, and
 # every file's checksum.
@@ -224,10 +272,13 @@ offered=$(bash_offers vy --help = false get '')
 [[ $offered == 'profile wallet help' ]] || fail "bash offers [$offered] after --help=false get"
 offered=$(bash_offers vy -h = false --help = 1 get '')
 [[ $offered == '' ]] || fail "bash offers [$offered] after --help=1 get"
-offered=$(fish_offers 'vy --help=false get ')
-[[ $(sorted "$offered") == 'help profile wallet' ]] || fail "fish offers [$offered] after --help=false get"
-offered=$(fish_offers 'vy --help=t get ')
-[[ $offered == '' ]] || fail "fish offers [$offered] after --help=t get"
+for fish in "${fishes[@]}"; do
+  offered=$(fish_offers "$fish" 'vy --help=false get ')
+  [[ $(sorted "$offered") == 'help profile wallet' ]] ||
+    fail "fish ($fish) offers [$offered] after --help=false get"
+  offered=$(fish_offers "$fish" 'vy --help=t get ')
+  [[ $offered == '' ]] || fail "fish ($fish) offers [$offered] after --help=t get"
+done
 # Completing read the wallet but changed nothing in any home.
 for home in "$homes"/*; do
   [[ $(home_tree "$home") == "${tree_before[$home]}" ]] ||
@@ -251,12 +302,19 @@ for case in "${description_cases[@]}"; do
   read -ra words <<<"$line"
   described=$(mode=described zsh_offers "${words[@]}")
   [[ $described == "$expected" ]] || fail "zsh describes [$described] for [$line], expected [$expected]"
-  described=$(fish_described "$line" | tr '\t' :)
-  [[ $described == "$expected" ]] || fail "fish describes [$described] for [$line], expected [$expected]"
+  for fish in "${fishes[@]}"; do
+    described=$(fish_described "$fish" "$line" | tr '\t' :)
+    [[ $described == "$expected" ]] ||
+      fail "fish ($fish) describes [$described] for [$line], expected [$expected]"
+  done
 done
 
 zsh -n "$root/share/zsh/site-functions/_vy" || fail "zsh -n on _vy"
 fish --no-execute "$root/share/fish/vendor_completions.d/vy.fish" || fail "fish --no-execute on vy.fish"
+if [[ " ${fishes[*]} " == *" debian-11 "* ]]; then
+  in_debian_completion_home fish --no-execute /vy.fish || fail "fish 3.1 --no-execute on vy.fish"
+fi
+[[ ! -s $fish_errors ]] || fail "$(cat "$fish_errors")"
 
 # --- hardening, as Debian's hardening-check reads it
 if [[ $hardened == --hardened ]]; then

@@ -1,12 +1,25 @@
 #!/usr/bin/env bash
-# Makes a minimal root of a Debian release, from this machine's own Debian
-# mirror, and keeps it as a tar file, for the tests that run vy on another
-# release than this one's. Needs root and debootstrap.
+# Makes a minimal root of Debian 11, from this machine's own Debian mirror,
+# once, keeps it as a tar file in /var/tmp, and prints that file's name:
+# for the tests that run vy on an older release than this one's, and try
+# the fish completion with that release's fish (3.1), which it holds. The
+# name says what the root holds, so that a root kept from before that
+# lacks it is not taken. Needs root and debootstrap.
 #
-#   debian_root.sh <suite> <tar file>
+#   debian_root.sh
 set -euo pipefail
-suite=$1
-tarball=$2
+suite=bullseye
+packages=fish
+tarball=/var/tmp/vy-test-debian-11-${packages//,/-}.tar
+
+# Tests that run at once wait for the one that makes it.
+exec {lock}>"$tarball.lock"
+flock "$lock"
+if [[ -f $tarball ]]; then
+  echo "$tarball"
+  exit 0
+fi
+
 mirror=$(sed -n 's/^URIs: *//p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -n 1)
 [[ -n $mirror ]] || mirror=$(awk '$1 == "deb" { print $2; exit }' /etc/apt/sources.list 2>/dev/null)
 [[ -n $mirror ]] || {
@@ -14,13 +27,12 @@ mirror=$(sed -n 's/^URIs: *//p' /etc/apt/sources.list.d/debian.sources 2>/dev/nu
   exit 1
 }
 root=$(mktemp -d "${TMPDIR:-/tmp}/vy-root-XXXXXX")
-trap 'rm -rf --one-file-system "$root"' EXIT
-echo "Making a minimal Debian $suite root, once, in $tarball" >&2
-if ! debootstrap --variant=minbase "$suite" "$root" "$mirror" >"$root.log" 2>&1; then
+trap 'rm -rf --one-file-system "$root" "$root.log"' EXIT
+echo "Making a minimal Debian 11 root with $packages, once, in $tarball" >&2
+if ! debootstrap --variant=minbase --include="$packages" "$suite" "$root" "$mirror" \
+  >"$root.log" 2>&1; then
   tail -n 20 "$root.log" >&2
-  rm -f "$root.log"
   exit 1
 fi
-rm -f "$root.log"
-mkdir -p "$(dirname "$tarball")"
 tar -C "$root" -cf "$tarball.part" . && mv "$tarball.part" "$tarball"
+echo "$tarball"

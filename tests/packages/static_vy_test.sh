@@ -143,10 +143,7 @@ grep -qxF "panic: $failure" "$work/err" ||
   fail "the report without authorities: stderr: $(cat "$work/err")"
 
 # --- Debian 11, whose C library (2.31) is older than vy's
-old_root=/var/tmp/vy-test-debian-11.tar
-if [[ ! -f $old_root ]]; then
-  bash "$source/tests/packages/debian_root.sh" bullseye "$old_root" || fail "making a Debian 11 root"
-fi
+old_root=$(bash "$source/tests/packages/debian_root.sh") || fail "making a Debian 11 root"
 debian=$work/debian-11
 mkdir "$debian"
 tar -xf "$old_root" -C "$debian" || fail "unpacking the Debian 11 root"
