@@ -56,8 +56,8 @@ _vy_place() {
 
 const char kBashWalk[] =
     R"sh(# Adds the codes held in the wallet file to the values offered: only plain
-# words, for compgen expands the words it is given, and a code with a quote,
-# a space or a "$" would be typed, or run, as something else.
+# words, for bash inserts a word as it is, and a code with a quote, a space
+# or a "$" would be typed, or run, as something else.
 _vy_held_codes() {
   local LC_ALL=C file=${HOME:-}/vy/wallet.json text code
   local string='^[^"]*"((\\.|[^\\"])*)"[[:space:]]*(:?)'
@@ -72,6 +72,17 @@ _vy_held_codes() {
     if [[ ${BASH_REMATCH[3]} && $code =~ $plain && " ${values[*]} " != *" $code "* ]]; then
       values+=("$code")
     fi
+  done
+}
+
+# Offers the values that start with $1 in any letter case, for vy
+# upper-cases every code it is given: "b" leads to BTC. In the C locale,
+# for vy upper-cases ASCII alike in every language, where a Turkish
+# locale would make "i" a dotted capital.
+_vy_matching() {
+  local LC_ALL=C value
+  for value in "${values[@]}"; do
+    [[ ${value^^} == "${1^^}"* ]] && COMPREPLY+=("$value")
   done
 }
 
@@ -117,7 +128,7 @@ _vy() {
     COMPREPLY=($(compgen -W "$commands" -- "$cur"))
   else
     _vy_place "$level" "$position"
-    COMPREPLY=($(compgen -W "${values[*]}" -- "$cur"))
+    _vy_matching "$cur"
   fi
 }
 complete -F _vy vy

@@ -279,6 +279,20 @@ for fish in "${fishes[@]}"; do
   offered=$(fish_offers "$fish" 'vy --help=t get ')
   [[ $offered == '' ]] || fail "fish ($fish) offers [$offered] after --help=t get"
 done
+# vy upper-cases the codes it is given, so a code typed in lower case is
+# offered too; zsh matches as its user has it set.
+for case in 'vy sell 1 b|BTC' 'vy s --all doge|DOGE.X' 'vy set c u|USD' 'vy set currency eu|EUR'; do
+  line=${case%|*}
+  expected=${case#*|}
+  read -ra words <<<"$line"
+  offered=$(bash_offers "${words[@]}")
+  [[ $offered == "$expected" ]] || fail "bash offers [$offered] for [$line], expected [$expected]"
+  for fish in "${fishes[@]}"; do
+    offered=$(fish_offers "$fish" "$line")
+    [[ $offered == "$expected" ]] ||
+      fail "fish ($fish) offers [$offered] for [$line], expected [$expected]"
+  done
+done
 # Completing read the wallet but changed nothing in any home.
 for home in "$homes"/*; do
   [[ $(home_tree "$home") == "${tree_before[$home]}" ]] ||
