@@ -49,18 +49,44 @@ std::string Item(const std::string& tag, const std::string& text) {
   return ".TP\n" + Roff(tag) + "\n" + Roff(text) + "\n";
 }
 
-std::string Synopsis(const ListedCommand& entry) {
-  std::string line = Typed("vy " + entry.full_name);
-  for (const cli::Option& option : entry.command->options)
-    line += " [" + Typed("--" + option.name) + "]";
-  if (!entry.command->arguments.empty()) line += " " + entry.command->arguments;
-  return line;
+bool DropsAPlace(const cli::Command& command, const std::string& option) {
+  for (const cli::ArgumentPlace& place : command.places) {
+    if (place.left_out_by == option) return true;
+  }
+  return false;
+}
+
+// The ways to give the command: one with all its arguments, and one for
+// each option that drops some of them, for `vy sell [--all] <amount> <code>`
+// invites `vy sell --all 0.5 btc`, which removes a coin named 0.5. An
+// option that changes no argument stays in brackets on every line.
+std::vector<std::string> Synopsis(const ListedCommand& entry) {
+  const cli::Command& command = *entry.command;
+  std::string optional;
+  for (const cli::Option& option : command.options) {
+    if (!DropsAPlace(command, option.name)) optional += " [" + Typed("--" + option.name) + "]";
+  }
+  std::string line = Typed("vy " + entry.full_name) + optional;
+  if (!command.arguments.empty()) line += " " + command.arguments;
+  std::vector<std::string> lines = {line};
+  for (const cli::Option& option : command.options) {
+    if (!DropsAPlace(command, option.name)) continue;
+    line = Typed("vy " + entry.full_name + " --" + option.name) + optional;
+    for (const cli::ArgumentPlace& place : command.places) {
+      if (place.left_out_by != option.name) line += " <" + place.name + ">";
+    }
+    lines.push_back(line);
+  }
+  return lines;
 }
 
 std::string CommandSection(const ListedCommand& entry) {
   std::string section = ".SS \"" + entry.full_name + "\"\n";
   if (entry.command->action || cli::IsHelpCommand(*entry.command)) {
-    section += Roff(Synopsis(entry)) + "\n";
+    const std::vector<std::string> lines = Synopsis(entry);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      section += (i == 0 ? "" : ".br\n") + Roff(lines[i]) + "\n";
+    }
     for (const std::string& alias : entry.command->aliases) {
       const std::size_t last = entry.full_name.rfind(' ');
       const std::string parent =
@@ -253,7 +279,7 @@ Error ManualPage(const cli::Application& application, const ManualFacts& facts, 
   text += ".SH SYNOPSIS\n" + Roff("`vy` [`--help`]") + "\n";
   for (const ListedCommand& entry : entries) {
     if (entry.command->action || cli::IsHelpCommand(*entry.command)) {
-      text += ".br\n" + Roff(Synopsis(entry)) + "\n";
+      for (const std::string& line : Synopsis(entry)) text += ".br\n" + Roff(line) + "\n";
     }
   }
   text += Description();

@@ -84,7 +84,7 @@ TEST_F(ManualPageTest, ShowsEveryCommandAndOptionWithItsHelpTexts) {
         ".TP\n\\fB\\-\\-help\\fP, \\fB\\-h\\fP\nShow help.\n",
         // aliases and synopses
         "Also \\fBvy get p\\fP.\n", "Also \\fBvy b\\fP.\n", "Also \\fBvy h\\fP.\n",
-        "\\fBvy sell\\fP [\\fB\\-\\-all\\fP] \\fIamount\\fR \\fIcode\\fR\n",
+        "\\fBvy sell\\fP \\fIamount\\fR \\fIcode\\fR\n", "\\fBvy sell \\-\\-all\\fP \\fIcode\\fR\n",
         "\\fBVY_FIAT_API_BASE_URL\\fP\n", "https://api.currencyapi.com",
         "\\fBVY_TICKER_API_BASE_URL\\fP\n", "\\fBhttps://\\fP\\fIhost\\fR\\fB:\\fP\\fIport\\fR",
         "/opt/doc/README"}) {
@@ -96,6 +96,48 @@ TEST_F(ManualPageTest, ShowsEveryCommandAndOptionWithItsHelpTexts) {
                               "EXIT STATUS", "ENVIRONMENT", "FILES", "EXAMPLES", "SEE ALSO"}) {
     at = page.find(std::string(".SH ") + section + "\n", at);
     EXPECT_NE(at, std::string::npos) << section;
+  }
+}
+
+// An option that drops an argument gets a line of its own, without it: in
+// brackets, `--all` would seem to go with an amount too. Other options
+// stay in brackets on every line of their command.
+TEST_F(ManualPageTest, GivesEachWayToGiveTheArgumentsItsOwnSynopsisLine) {
+  struct Case {
+    const char* name;
+    void (*change)(cli::Command* sell);
+    std::string sell_lines;
+  };
+  const Case cases[] = {
+      {"the table as it is", [](cli::Command*) {},
+       "\\fBvy sell\\fP \\fIamount\\fR \\fIcode\\fR\n.br\n"
+       "\\fBvy sell \\-\\-all\\fP \\fIcode\\fR\n"},
+      {"with an option that drops nothing",
+       [](cli::Command* sell) {
+         sell->options.push_back({.name = "dry-run", .summary = "change nothing", .text = "No."});
+       },
+       "\\fBvy sell\\fP [\\fB\\-\\-dry\\-run\\fP] \\fIamount\\fR \\fIcode\\fR\n.br\n"
+       "\\fBvy sell \\-\\-all\\fP [\\fB\\-\\-dry\\-run\\fP] \\fIcode\\fR\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cli::Application changed = application_;
+    c.change(test_support::FindRow(&changed.commands, "sell"));
+    std::string page;
+    ASSERT_TRUE(Make(changed, &page).ok());
+    const std::size_t synopsis = page.find(".SH SYNOPSIS\n");
+    const std::size_t description = page.find(".SH DESCRIPTION\n");
+    ASSERT_LT(synopsis, description);
+    const std::string synopsis_lines = page.substr(synopsis, description - synopsis);
+    // Buy takes the same arguments with --set as without.
+    EXPECT_NE(synopsis_lines.find(
+                  "\\fBvy buy\\fP [\\fB\\-\\-set\\fP] \\fIamount\\fR \\fIcode\\fR\n.br\n" +
+                  c.sell_lines + ".br\n\\fBvy reset\\fP"),
+              std::string::npos)
+        << synopsis_lines;
+    EXPECT_NE(page.find(".SS \"sell\"\n" + c.sell_lines + ".br\nAlso \\fBvy s\\fP.\n"),
+              std::string::npos);
+    EXPECT_EQ(page.find("[\\fB\\-\\-all\\fP]"), std::string::npos);
   }
 }
 
