@@ -27,7 +27,7 @@ if [[ ! $version =~ ^[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,5}$ ]]; then
   echo "$0: the version must be major.minor.patch, not '$version'" >&2
   exit 1
 fi
-for file in "$exe" "$source/LICENSE"; do
+for file in "$exe" "$source/README.md" "$source/LICENSE"; do
   [[ -f $file ]] || { echo "$0: no file $file" >&2; exit 1; }
 done
 for tool in wixl msibuild python3; do
@@ -60,10 +60,12 @@ package_code=$(code "vy $version $SOURCE_DATE_EPOCH")
 stage=$(mktemp -d "${TMPDIR:-/tmp}/vy-msi-XXXXXX")
 trap 'rm -rf "$stage"' EXIT
 cp "$exe" "$stage/vy.exe"
+# The texts as the zip holds them, with Windows line ends.
+sed 's/\r*$/\r/' "$source/README.md" >"$stage/README.txt"
 sed 's/\r*$/\r/' "$source/LICENSE" >"$stage/LICENSE.txt"
-chmod 0644 "$stage/vy.exe" "$stage/LICENSE.txt"
+chmod 0644 "$stage/vy.exe" "$stage/README.txt" "$stage/LICENSE.txt"
 export TZ=UTC
-touch -d "@$SOURCE_DATE_EPOCH" "$stage/vy.exe" "$stage/LICENSE.txt"
+touch -d "@$SOURCE_DATE_EPOCH" "$stage/vy.exe" "$stage/README.txt" "$stage/LICENSE.txt"
 
 # The folder goes in front of PATH ("[INSTALLDIR];[~]"): Windows takes an
 # entry out again wherever it stands, but Wine's installer, taking out an

@@ -128,6 +128,13 @@ windows_text() {  # the file in the zip, the source's file
 check "README.txt is README.md with Windows line ends" windows_text "$unzipped/README.txt" "$source/README.md"
 check "LICENSE.txt is LICENSE with Windows line ends" windows_text "$unzipped/LICENSE.txt" "$source/LICENSE"
 
+# --- the MSI's files, as its File table lists them: the zip's
+msi_files() {
+  same_text "$(msiinfo export "$msi" File | tr -d '\r' | tail -n +4 | cut -f3 | LC_ALL=C sort)" \
+    $'LICENSE.txt\nREADME.txt\nvy.exe' "the MSI's files"
+}
+check "the MSI holds vy.exe, README.txt and LICENSE.txt" msi_files
+
 # --- the version block and the manifest inside vy.exe, read from its
 # resource section as Windows reads them.
 if ! python3 - "$unzipped/vy.exe" >"$work/resources" 2>&1 <<'PYTHON'
@@ -292,6 +299,9 @@ install() {
 }
 installed_once() {
   cmp -s "$installed/vy.exe" "$unzipped/vy.exe" || say "Program Files\\vy\\vy.exe is not the zip's vy.exe"
+  same_text "$(cd "$installed" && LC_ALL=C ls)" $'LICENSE.txt\nREADME.txt\nvy.exe' \
+    "the files in Program Files\\vy"
+  cmp -s "$installed/README.txt" "$unzipped/README.txt" || say "Program Files\\vy\\README.txt is not the zip's"
   cmp -s "$installed/LICENSE.txt" "$unzipped/LICENSE.txt" || say "Program Files\\vy\\LICENSE.txt is not the zip's"
   same_text "$(uninstall_key "$product_code")" "$version" "the registered version of $version"
   same_text "$(products)" 1 "the installed products named vy"
