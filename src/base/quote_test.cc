@@ -49,5 +49,28 @@ TEST(QuoteTest, EscapesTheQuoteItIsGivenAndNoOther) {
   EXPECT_EQ(Quote("it's \"x\"", '"'), R"("it's \"x\"")");
 }
 
+struct VisibleControlsCase {
+  const char* what;
+  std::string text;
+  std::string shown;
+};
+
+TEST(WithVisibleControlsTest, EscapesTheControlsAndLeavesAllElseAsItIs) {
+  const VisibleControlsCase cases[] = {
+      {"text without controls, backslash included", "BTC\\n", "BTC\\n"},
+      {"c0 controls", "<\x1b[31m\n>", "<\\x1b[31m\\n>"},
+      {"delete", "<\x7f>", "<\\x7f>"},
+      {"first c1 control", "<\xc2\x80>", "<\\u0080>"},
+      {"last c1 control", "<\xc2\x9f>", "<\\u009f>"},
+      {"no-break space after the c1 controls", "<\xc2\xa0>", "<\xc2\xa0>"},
+      {"stray byte that reads as the first c1 control", "<\x80>", "<\\x80>"},
+      {"stray byte that reads as the last c1 control", "<\x9f>", "<\\x9f>"},
+      {"stray byte after the c1 controls", "<\xa0>", "<\xa0>"},
+  };
+  for (const VisibleControlsCase& row : cases) {
+    EXPECT_EQ(WithVisibleControls(row.text), row.shown) << row.what;
+  }
+}
+
 }  // namespace
 }  // namespace vy
