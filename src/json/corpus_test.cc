@@ -72,6 +72,13 @@ bool IsSyntaxErrorText(const std::string& text) {
 TEST(CorpusTest, AcceptsValidAndRefusesInvalidTexts) {
   const fs::path directory = CorpusDirectory();
   if (!fs::is_directory(directory)) {
+    // A plain clone may lack the shared folder and skip; CI has it, and
+    // there a corpus gone missing must not pass for a skipped test.
+    const char* required = std::getenv("VY_REQUIRE_SHARED_DATA");
+    if (required != nullptr && std::string(required) == "1") {
+      FAIL() << "JSON corpus folder " << directory
+             << " is absent, and VY_REQUIRE_SHARED_DATA=1 requires it";
+    }
     GTEST_SKIP() << "JSON corpus folder " << directory << " is absent; set VY_SHARED_DIR";
   }
   size_t valid = 0, invalid = 0, either = 0;
