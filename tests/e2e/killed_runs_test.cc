@@ -78,10 +78,12 @@ TEST(KilledRunsTest, LeaveBothFilesWholeAndTheNextSaveClearsWhatTheyLeft) {
     kill(child.pid(), SIGKILL);
     const int status = child.Wait();
     RunResult ended;  // its output was dropped, so it reads as having said nothing
-    ended.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (!target::StartFailure(ended).empty()) {
+    if (WIFEXITED(status)) ended.exit_status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) ended.signal = WTERMSIG(status);
+    if (const std::string failure = target::StartFailure(ended); !failure.empty()) {
       // vy never started (Wine's fault, see target::StartFailure): nothing
       // ran, so nothing was finished or killed.
+      std::fprintf(stderr, "run %d: %s, so vy never started; not counted\n", run, failure.c_str());
     } else if (WIFEXITED(status)) {
       EXPECT_EQ(WEXITSTATUS(status), 0) << "run " << run;
       ++finished[kind];

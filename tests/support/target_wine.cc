@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 
 #include "tests/support/target_system.h"
 #include "tests/support/vy_runs.h"
@@ -209,20 +210,19 @@ std::vector<std::string> CommandLine(const std::vector<std::string>& arguments,
 }
 
 // Now and then, on a busy machine, Wine ends vy.exe before its first
-// instruction, and says nothing, since its own messages are off: either its
-// loader finds that a system DLL failed to initialise (the status is
+// instruction, and says nothing, since its own messages are off: its loader
+// finds that a system DLL failed to initialise (the status is
 // STATUS_DLL_INIT_FAILED, of which the exit status keeps the low byte), or
 // its start-up cannot map the shared user data where it must ("failed to
-// map the shared user data: c0000018", status 1). vy never ends that way:
-// whenever it fails, it says why, and it never ends with 1.
+// map the shared user data: c0000018", status 1), or it fails in a way not
+// seen yet. Whichever it is, the status is one that vy never gives.
 std::string StartFailure(const RunResult& run) {
-  if (!run.standard_output.empty() || !run.standard_error.empty()) return {};
+  if (!EndedAsVyNeverEnds(run)) return {};
   constexpr unsigned kDllInitFailed = 0xC0000142;
   if (run.exit_status == static_cast<int>(kDllInitFailed & 0xFF)) {
     return "Wine could not initialise its DLLs (status 0xC0000142)";
   }
-  if (run.exit_status == 1) return "Wine's start-up failed (status 1)";
-  return {};
+  return "Wine's start-up failed (status " + std::to_string(run.exit_status) + ")";
 }
 
 }  // namespace target

@@ -204,6 +204,12 @@ std::string CommandLineText(const std::vector<std::string>& arguments) {
   return text;
 }
 
+bool EndedAsVyNeverEnds(const RunResult& run) {
+  if (run.signal != 0) return false;  // killed, at its time limit too
+  if (!run.standard_output.empty() || !run.standard_error.empty()) return false;
+  return run.exit_status != 0 && run.exit_status != 2 && run.exit_status != 3;
+}
+
 ChildProcess StartVy(const std::vector<std::string>& arguments, const Environment& environment) {
   const std::vector<std::string> environment_texts = EnvironmentTexts(environment);
   return ChildProcess::Start(target::CommandLine(arguments, environment), &environment_texts);

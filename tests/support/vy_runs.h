@@ -89,6 +89,11 @@ std::string TakeLastRunForFailure();
 // Forgets the last run, as a new test begins.
 void ForgetLastRun();
 
+// Whether `run` ended as vy never ends: it exited with a status other than
+// 0, 2 and 3 and said nothing, where vy, whenever it fails, says why. A run
+// killed by a signal, or one that printed anything, is vy's own.
+bool EndedAsVyNeverEnds(const RunResult& run);
+
 // The parts a target file supplies.
 namespace target {
 // The base variables of every run, before the caller's.
@@ -97,7 +102,8 @@ Environment BaseVariables();
 std::vector<std::string> CommandLine(const std::vector<std::string>& arguments,
                                      const Environment& environment);
 // Why `run` ended before any of vy's code ran, the fault being the
-// system's that starts it; empty when vy ran. Such a run is made again.
+// system's that starts it; empty when vy ran. Such a run is made again,
+// and only one that EndedAsVyNeverEnds may be such a run.
 std::string StartFailure(const RunResult& run);
 }  // namespace target
 
