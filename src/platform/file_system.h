@@ -75,6 +75,11 @@ class TemporaryFile {
 // on POSIX systems or Windows as the build picks. Failures read as the
 // system's, "<operation> <path>: <reason>", the reason in the system's own
 // words; a path that does not exist fails with Error::NotFound.
+//
+// On POSIX systems, a run as root may be in another user's home (sudo -E):
+// a file or folder it creates there gets the owner and group of the folder
+// it is made in, when that is another user's.
+//
 // Thread-safe: it holds no state of its own.
 class FileSystem {
  public:
@@ -106,7 +111,8 @@ class FileSystem {
   // Starts the replacement of `path` (see ReplaceFile): checks the file it
   // replaces, removes what killed writers left, and creates the temporary
   // file beside it, with the old file's permission bits and owner, or with
-  // `new_file_mode` less the umask for a new one.
+  // `new_file_mode` less the umask, and the folder's owner where root makes
+  // it in another user's, for a new one.
   virtual Error CreateTemporaryFile(const DirectoryLock& lock, const std::string& path,
                                     unsigned new_file_mode,
                                     std::unique_ptr<TemporaryFile>* file) = 0;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/ownership_posix.h"
 #include "platform/system_message.h"
 #include "platform/temporary_name.h"
 
@@ -49,6 +50,19 @@ Error ResolveLinks(const std::string& path, std::string* target) {
     current = link[0] == '/' ? link : DirectoryOf(current) + "/" + link;
   }
   return FileSystemError("open", path, ELOOP);
+}
+
+// A folder made by root in a home of another user's is that user's, or
+// every later run of theirs would be refused it.
+Error GiveNewFolderToOwnerOfParent(const std::string& path) {
+  if (geteuid() != 0) return Error();
+  // Not followed: had the folder been swapped for a link meanwhile, the
+  // link's target is not the folder that was made.
+  const int descriptor = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (descriptor < 0) return FileSystemError("chown", path, errno);
+  Error error = GiveToOwnerOfFolder(DirectoryOf(path), descriptor, path);
+  close(descriptor);
+  return error;
 }
 
 bool WriteAll(int descriptor, std::string_view contents) {
@@ -230,7 +244,11 @@ Error PosixFileSystem::CreateTemporaryFile(const DirectoryLock& lock, const std:
   if (descriptor < 0) return FileSystemError("open", path, EEXIST);
   auto created = std::make_unique<PosixTemporaryFile>(path, target, temporary, descriptor);
 
-  if (exists) {
+  if (!exists) {
+    if (Error error = GiveToOwnerOfFolder(target_directory, descriptor, path); !error.ok()) {
+      return error;
+    }
+  } else {
     if (fchmod(descriptor, existing.st_mode & 07777) != 0) {
       return FileSystemError("chmod", path, errno);
     }
@@ -270,6 +288,10 @@ Error PosixFileSystem::CreateDirectoryIfMissing(const std::string& path, unsigne
   if (stat(path.c_str(), &status) == 0 || errno != ENOENT) return Error();
   if (mkdir(path.c_str(), static_cast<mode_t>(mode)) != 0) {
     return FileSystemError("mkdir", path, errno);
+  }
+  if (Error error = GiveNewFolderToOwnerOfParent(path); !error.ok()) {
+    rmdir(path.c_str());
+    return error;
   }
   if (created != nullptr) *created = true;
   return Error();
