@@ -77,8 +77,13 @@ class TemporaryFile {
 // words; a path that does not exist fails with Error::NotFound.
 //
 // On POSIX systems, a run as root may be in another user's home (sudo -E):
-// a file or folder it creates there gets the owner and group of the folder
-// it is made in, when that is another user's.
+// there it reads and writes through no link of a data file or of its
+// folder unless each link is root's or belongs to the owner of the file it
+// leads to, and none that leads to nothing ("<operation> <link>: a link
+// owned by neither root nor its target's owner, which root does not
+// follow", or "...: a link whose target does not exist, which root does
+// not follow"); and a file or folder it creates gets the owner and group
+// of the folder it is made in, when that is another user's.
 //
 // Thread-safe: it holds no state of its own.
 class FileSystem {

@@ -32,26 +32,6 @@ Error NotARegularFile(std::string_view operation, const std::string& path) {
   return Error::Failure(std::string(operation) + " " + path + ": not a regular file");
 }
 
-// Follows symbolic links to the file that a write must replace, so that the
-// link itself survives the rename. A path that does not exist yet is its
-// own target.
-Error ResolveLinks(const std::string& path, std::string* target) {
-  std::string current = path;
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat status;
-    if (lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
-      *target = current;
-      return Error();
-    }
-    std::string link(static_cast<size_t>(status.st_size > 0 ? status.st_size : 4096) + 1, '\0');
-    ssize_t length = readlink(current.c_str(), link.data(), link.size());
-    if (length < 0) return FileSystemError("readlink", current, errno);
-    link.resize(static_cast<size_t>(length));
-    current = link[0] == '/' ? link : DirectoryOf(current) + "/" + link;
-  }
-  return FileSystemError("open", path, ELOOP);
-}
-
 // A folder made by root in a home of another user's is that user's, or
 // every later run of theirs would be refused it.
 Error GiveNewFolderToOwnerOfParent(const std::string& path) {
@@ -157,6 +137,12 @@ FileSystem* SystemFileSystem() {
 }
 
 Error PosixFileSystem::ReadWholeFile(const std::string& path, std::string* contents) {
+  // Root reads nothing through a link planted to show it a file of
+  // someone else's.
+  if (geteuid() == 0) {
+    std::string target;
+    if (Error error = ResolveDataFileLinks("open", path, &target); !error.ok()) return error;
+  }
   // Without O_NONBLOCK, opening a FIFO would wait for a writer.
   int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (descriptor < 0) return FileSystemError("open", path, errno);
@@ -216,8 +202,10 @@ Error PosixFileSystem::LockDirectory(const std::string& directory,
 Error PosixFileSystem::CreateTemporaryFile(const DirectoryLock& lock, const std::string& path,
                                            unsigned new_file_mode,
                                            std::unique_ptr<TemporaryFile>* file) {
+  // The link itself must survive the rename: it is the file it leads to
+  // that is replaced.
   std::string target;
-  if (Error error = ResolveLinks(path, &target); !error.ok()) return error;
+  if (Error error = ResolveDataFileLinks("open", path, &target); !error.ok()) return error;
 
   struct stat existing;
   const bool exists = stat(target.c_str(), &existing) == 0;
