@@ -180,7 +180,10 @@ std::string Files() {
              "change a file take turns through a lock on the directory, and each change reads "
              "the file afresh under it. A file keeps its mode, and a file that is a symbolic "
              "link stays one. A file that exists but cannot be read is reported, never "
-             "overwritten.") +
+             "overwritten. Run as root with another user's home, as `sudo -E` runs it, vy "
+             "gives what it creates there to the owner and group of the folder it is made in, "
+             "and refuses a file or a `~/vy` that is a symbolic link owned by neither root nor "
+             "the owner of what it leads to, or that leads nowhere.") +
          "\n";
 }
 
