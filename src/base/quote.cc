@@ -42,7 +42,31 @@ void AppendEscaped(char32_t code_point, std::string* out) {
 
 }  // namespace
 
-std::string Quote(std::string_view text, char quote) {
+std::string_view ShownPart(std::string_view text) {
+  if (text.size() <= kMostShownBytes) return text;
+  size_t kept = 0;
+  while (kept < text.size()) {
+    const size_t length = DecodeUtf8(text.substr(kept)).length;
+    if (kept + length > kMostShownBytes) break;
+    kept += length;
+  }
+  return text.substr(0, kept);
+}
+
+std::string Abridged(std::string_view text, std::string_view open, std::string_view close) {
+  const std::string_view shown = ShownPart(text);
+  std::string out;
+  out.reserve(open.size() + shown.size() + close.size() + kCutMark.size());
+  out.append(open).append(shown).append(close);
+  if (shown.size() < text.size()) out.append(kCutMark);
+  return out;
+}
+
+std::string Quote(std::string_view whole, char quote) {
+  // Cut before escaping, so that no escape is split and the count is of
+  // the value's own bytes.
+  std::string_view text = ShownPart(whole);
+  const bool cut = text.size() < whole.size();
   std::string out(1, quote);
   while (!text.empty()) {
     const DecodedCharacter decoded = DecodeUtf8(text);
@@ -61,6 +85,7 @@ std::string Quote(std::string_view text, char quote) {
     text.remove_prefix(decoded.length);
   }
   out += quote;
+  if (cut) out.append(kCutMark);
   return out;
 }
 

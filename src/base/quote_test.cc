@@ -72,5 +72,49 @@ TEST(WithVisibleControlsTest, EscapesTheControlsAndLeavesAllElseAsItIs) {
   }
 }
 
+struct CutCase {
+  const char* what;
+  std::string text;
+  std::string shown;  // the part kept
+};
+
+std::string Repeated(size_t count, char c = 'a') { return std::string(count, c); }
+
+TEST(QuoteTest, ShowsAtMostAHundredBytesOfAValueAndSplitsNoCharacter) {
+  const CutCase cases[] = {
+      {"empty text", "", ""},
+      {"a hundred bytes whole", Repeated(100), Repeated(100)},
+      {"a hundred and one cut", Repeated(101), Repeated(100)},
+      {"a great many cut", Repeated(1000000, '7'), Repeated(100, '7')},
+      {"two-byte character ending at the hundredth byte", Repeated(98) + "\xc3\xa9",
+       Repeated(98) + "\xc3\xa9"},
+      {"two-byte character across the cut", Repeated(99) + "\xc3\xa9", Repeated(99)},
+      {"three-byte character across the cut", Repeated(98) + "\xe2\x82\xac" + "b", Repeated(98)},
+      {"four-byte character across the cut", Repeated(97) + "\xf0\x9f\x98\x80", Repeated(97)},
+      {"four-byte character after the cut", Repeated(100) + "\xf0\x9f\x98\x80", Repeated(100)},
+      {"stray byte at the cut counts alone", Repeated(99) + "\xff" + "b", Repeated(99) + "\xff"},
+      {"cut-off sequence at the cut counts byte by byte", Repeated(99) + "\xe2\x82" + "b",
+       Repeated(99) + "\xe2"},
+  };
+  for (const CutCase& row : cases) {
+    SCOPED_TRACE(row.what);
+    const bool cut = row.shown.size() < row.text.size();
+    EXPECT_EQ(ShownPart(row.text), row.shown);
+    EXPECT_EQ(Abridged(row.text), row.shown + (cut ? "..." : ""));
+    EXPECT_EQ(Abridged(row.text, "'", "'"), "'" + row.shown + "'" + (cut ? "..." : ""));
+  }
+}
+
+TEST(QuoteTest, CutsAValueBeforeEscapingItAndMarksTheCutOutsideTheQuotes) {
+  EXPECT_EQ(Quote(Repeated(100)), "\"" + Repeated(100) + "\"");
+  EXPECT_EQ(Quote(Repeated(101)), "\"" + Repeated(100) + "\"...");
+  EXPECT_EQ(Quote(Repeated(99) + "\xc3\xa9"), "\"" + Repeated(99) + "\"...");
+  // A hundred bytes of the value, each shown as its escape.
+  std::string escapes;
+  for (int i = 0; i < 100; ++i) escapes += "\\n";
+  EXPECT_EQ(Quote(Repeated(150, '\n')), "\"" + escapes + "\"...");
+  EXPECT_EQ(Quote(Repeated(99) + "\xff\xff", '\''), "'" + Repeated(99) + "\\xff'...");
+}
+
 }  // namespace
 }  // namespace vy

@@ -66,6 +66,9 @@ TEST(ChooseBaseUrlTest, RefusesAnythingButAnHttpsHostAndPortNamingTheSetting) {
       {"https://ada:s3cretPW@mirror.example", "\"https://xxxxx:xxxxx@mirror.example\""},
       {"https://ada@mirror.example", "\"https://xxxxx@mirror.example\""},
       {"http://ada:pa/ss w\"d@mirror.example:1", "\"http://xxxxx:xxxxx@mirror.example:1\""},
+      // Masked first, then cut to its first hundred bytes.
+      {"https://ada:" + std::string(200, 's') + "@" + std::string(200, 'm') + ".example/",
+       "\"https://xxxxx:xxxxx@" + std::string(80, 'm') + "\"..."},
   };
   for (const auto& row : cases) {
     std::string url = "unchanged";

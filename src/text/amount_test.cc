@@ -284,6 +284,14 @@ TEST(ParseAmountTest, RefusesEveryOtherTextNamingItAndTheReason) {
        R"(cannot read "0x1.fffffffffffff8p1023" as an amount: out of range)"},
       {"0x1p99999999999999999999",
        R"(cannot read "0x1p99999999999999999999" as an amount: out of range)"},
+      // Only the first hundred bytes of a long text are named, and no
+      // character is cut in two.
+      {std::string(400, '9'),
+       "cannot read \"" + std::string(100, '9') + "\"... as an amount: out of range"},
+      {std::string(99, '0') + "x",
+       "cannot read \"" + std::string(99, '0') + "x\" as an amount: not a number"},
+      {std::string(99, '1') + "\xc2\xbd",
+       "cannot read \"" + std::string(99, '1') + "\"... as an amount: not a number"},
   };
   for (const RefusedCase& row : cases) {
     SCOPED_TRACE(row.error);
@@ -304,10 +312,11 @@ TEST(ParseAmountTest, RefusesTheExactHalfwayPointAboveTheLargestDouble) {
       "73854845817711531764475730270069855571366959622842914819860834936475292719074168444365510"
       "704342711559699508093042880177904174497792";
   double amount = 0;
+  // Its 309 digits are named by their first hundred bytes.
   EXPECT_EQ(ParseAmount(halfway, &amount).text(),
-            "cannot read \"" + halfway + "\" as an amount: out of range");
+            "cannot read \"" + halfway.substr(0, 100) + "\"... as an amount: out of range");
   EXPECT_EQ(ParseAmount("-" + halfway + ".0e0", &amount).text(),
-            "cannot read \"-" + halfway + ".0e0\" as an amount: out of range");
+            "cannot read \"-" + halfway.substr(0, 99) + "\"... as an amount: out of range");
 }
 
 // The text with "_" between every two neighbouring digits of one run.
