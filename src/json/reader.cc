@@ -26,6 +26,10 @@ const Field* FindField(const Record& record, std::string_view key) {
   return nullptr;
 }
 
+// A number beyond a double's range as a mismatch names it. Only the part
+// shown is copied: the number may be as long as the text.
+std::string NumberThatDoesNotFit(std::string_view number) { return "number " + Abridged(number); }
+
 // Decodes one checked text. Recurses only into nested Record targets, whose
 // depth the record types bound; values of any depth that no target takes
 // are skipped by the cursor without recursion.
@@ -127,7 +131,7 @@ Error Decoder::DecodeField(const Record& record, const Field& field) {
             SkipMismatch(target("number"));
           } else if (std::string_view number = cursor_.TakeNumber();
                      !ParseNumber(number, variable)) {
-            NoteMismatch("number " + std::string(number), target("number"));
+            NoteMismatch(NumberThatDoesNotFit(number), target("number"));
           }
         } else if constexpr (std::is_same_v<Target, Timestamp*>) {
           // A bad time ends the read at once, unlike other mismatches.
@@ -183,7 +187,7 @@ void Decoder::DecodeMap(NumberMap* map, std::string_view owner) {
     if (ParseNumber(number, &value)) {
       (*map)[key] = value;
     } else {
-      NoteMismatch("number " + std::string(number), target());
+      NoteMismatch(NumberThatDoesNotFit(number), target());
     }
   }
 }

@@ -133,6 +133,32 @@ TEST_F(ProfileReadTest, DescribesEachKindOfMismatch) {
   }
 }
 
+TEST_F(ProfileReadTest, NamesAtMostAHundredBytesOfAValue) {
+  // 1e400 written in exactly a hundred bytes, and in one more.
+  const std::string hundred = "1e" + std::string(95, '0') + "400";
+  const std::string hundred_and_one = "1e" + std::string(96, '0') + "400";
+  const std::string digits(1000000, '9');
+  const std::pair<std::string, std::string> cases[] = {
+      {"{\"lastCheckedAmount\":" + hundred + "}",
+       "json: cannot read number " + hundred +
+           " into field Profile.lastCheckedAmount of type number"},
+      {"{\"lastCheckedAmount\":" + hundred_and_one + "}",
+       "json: cannot read number " + hundred_and_one.substr(0, 100) +
+           "... into field Profile.lastCheckedAmount of type number"},
+      {"{\"lastCheckedAmount\":-" + digits + "}",
+       "json: cannot read number -" + digits.substr(0, 99) +
+           "... into field Profile.lastCheckedAmount of type number"},
+      {"{\"name\":" + digits + "}", "json: cannot read number " + digits.substr(0, 100) +
+                                        "... into field Profile.name of type string"},
+      {digits, "json: cannot read number " + digits.substr(0, 100) + "... into record Profile"},
+      {"{\"lastCheckedTime\":\"" + std::string(200, 'x') + "\"}",
+       "parsing time \"" + std::string(100, 'x') + "\"...: not in RFC 3339 form"},
+  };
+  for (const auto& [text, error] : cases) {
+    EXPECT_EQ(ReadText(text).text(), error) << text.substr(0, 40);
+  }
+}
+
 TEST_F(ProfileReadTest, UnderflowsTinyNumbersToZero) {
   ASSERT_TRUE(ReadText("{\"lastCheckedAmount\":-1e-400}").ok());
   EXPECT_EQ(profile_.amount, 0);
@@ -236,6 +262,24 @@ TEST(MapReadTest, ReportsTheFirstEntryOfTheWrongKindAndKeepsItsOldValue) {
   EXPECT_EQ(Read("{\"BTC\":1e400}", &wallet).text(),
             "json: cannot read number 1e400 into map entry \"BTC\" of type number");
   EXPECT_EQ(wallet.at("BTC"), 1);
+}
+
+TEST(MapReadTest, NamesAtMostAHundredBytesOfAKeyOrANumber) {
+  const std::string key = std::string(99, 'K') + "\xc3\xa9";
+  const std::string digits(1000000, '1');
+  const std::pair<std::string, std::string> cases[] = {
+      {"{\"" + key + "\":\"1\"}",
+       "json: cannot read string into map entry \"" + key.substr(0, 99) + "\"... of type number"},
+      {"{\"BTC\":" + digits + "}", "json: cannot read number " + digits.substr(0, 100) +
+                                       "... into map entry \"BTC\" of type "
+                                       "number"},
+      {"{\"BTC\":[" + digits + "]}",
+       "json: cannot read array into map entry \"BTC\" of type number"},
+  };
+  for (const auto& [text, error] : cases) {
+    NumberMap wallet;
+    EXPECT_EQ(Read(text, &wallet).text(), error) << text.substr(0, 40);
+  }
 }
 
 TEST(MapReadTest, RefusesAnythingButAnObjectAtTheTop) {

@@ -1,5 +1,6 @@
 #include "json/value_cursor.h"
 
+#include "base/quote.h"
 #include "json/string_escape.h"
 
 namespace vy::json {
@@ -119,7 +120,7 @@ void ValueCursor::SkipValue() {
 
 std::string ValueCursor::DescribeAndSkipValue() {
   const ValueKind kind = PeekKind();
-  if (kind == ValueKind::kNumber) return "number " + std::string(TakeNumber());
+  if (kind == ValueKind::kNumber) return "number " + Abridged(TakeNumber());
   SkipValue();
   switch (kind) {
     case ValueKind::kObject:

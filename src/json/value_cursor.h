@@ -36,7 +36,8 @@ class ValueCursor {
   void SkipValue();
 
   // A short description of the next value for a message, such as "string",
-  // "array" or "number 1e400"; moves past the value.
+  // "array" or "number 1e400" (a long number cut as Abridged in
+  // base/quote.h cuts it); moves past the value.
   std::string DescribeAndSkipValue();
 
  private:

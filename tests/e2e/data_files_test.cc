@@ -1,5 +1,6 @@
 // The data files as a user meets them: the first run, the repair of a
-// stored path, hand-edited and damaged profile files, and a missing home.
+// stored path, hand-edited and damaged profile files, a wallet file with a
+// huge value in it, and a missing home.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -243,6 +244,35 @@ TEST(DamagedProfileTest, AProfileThatCannotBeReadIsNeverReplaced) {
   EXPECT_EQ(run.standard_error,
             "panic: " + kSystem.unreadable_directory(home.ProfilePathAsVyNamesIt()) + "\n");
   EXPECT_TRUE(fs::is_directory(home.ProfilePath()));
+}
+
+TEST(DamagedWalletTest, NamesOnlyTheFirstHundredBytesOfAHugeValue) {
+  const std::string digits(1000000, '1');
+  const std::string key(1000000, 'K');
+  const struct {
+    const char* what;
+    std::string wallet;
+    std::string error;
+  } cases[] = {
+      {"a number of a million digits", "{\"BTC\":" + digits + "}",
+       "json: cannot read number " + digits.substr(0, 100) +
+           "... into map entry \"BTC\" of type number"},
+      {"a key of a million bytes", "{\"" + key + "\":\"1\"}",
+       "json: cannot read string into map entry \"" + key.substr(0, 100) + "\"... of type number"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.what);
+    TemporaryHome home;
+    fs::create_directory(home.DataDirectory());
+    WriteFile(home.WalletPath(), row.wallet);
+    for (const std::vector<std::string>& command : {std::vector<std::string>{"get", "wallet"},
+                                                    {"buy", "1", "BTC"},
+                                                    {"sell", "--all", "BTC"}}) {
+      SCOPED_TRACE(CommandLineText(command));
+      ExpectFailure(RunVy(home, command), row.error);
+    }
+    EXPECT_EQ(ReadFile(home.WalletPath()), row.wallet);
+  }
 }
 
 }  // namespace
