@@ -60,7 +60,7 @@ ReadOptionsResult ReadOptions(const std::vector<OptionNames>& options,
     }
     std::string_view name = std::string_view(word).substr(word[1] == '-' ? 2 : 1);
     if (name[0] == '-' || name[0] == '=') {
-      result.error = Error::Failure("bad flag syntax: " + word);
+      result.error = Error::Failure("bad flag syntax: " + Abridged(word));
       return result;
     }
     std::optional<std::string_view> value;
@@ -70,7 +70,7 @@ ReadOptionsResult ReadOptions(const std::vector<OptionNames>& options,
     }
     auto found = option_by_name.find(name);
     if (found == option_by_name.end()) {
-      result.error = Error::Failure("flag provided but not defined: -" + std::string(name));
+      result.error = Error::Failure("flag provided but not defined: -" + Abridged(name));
       return result;
     }
     std::optional<bool> parsed = value ? ParseBoolean(*value) : true;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <span>
 
+#include "base/quote.h"
 #include "cli/level.h"
 #include "cli/option_reader.h"
 
@@ -93,7 +94,8 @@ class Dispatch {
     const std::string& topic = positionals.front();
     const Command* command = FindCommand(CommandsOf(level), topic);
     if (command == nullptr) {
-      return {unknown_topic_ending, Error::Failure("No help topic for '" + topic + "'")};
+      return {unknown_topic_ending,
+              Error::Failure("No help topic for " + Abridged(topic, "'", "'"))};
     }
     standard_output_(TopicScreen(*command, FullName(level) + " " + command->name));
     return {};

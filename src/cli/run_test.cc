@@ -39,11 +39,11 @@ RunCase CallFails(std::vector<std::string> words, std::string error, std::string
 RunCase Shows(std::vector<std::string> words, std::string screen) {
   return {std::move(words), Ending::kSuccess, "", std::move(screen), ""};
 }
-RunCase UnknownTopic(std::vector<std::string> words, const std::string& topic) {
-  return {std::move(words), Ending::kUnknownHelpTopic, "No help topic for '" + topic + "'", "", ""};
+RunCase UnknownTopic(std::vector<std::string> words, const std::string& message) {
+  return {std::move(words), Ending::kUnknownHelpTopic, message, "", ""};
 }
-RunCase UnknownTopicFails(std::vector<std::string> words, const std::string& topic) {
-  return {std::move(words), Ending::kFailure, "No help topic for '" + topic + "'", "", ""};
+RunCase UnknownTopicFails(std::vector<std::string> words, const std::string& message) {
+  return {std::move(words), Ending::kFailure, message, "", ""};
 }
 RunCase UsageError(std::vector<std::string> words, const std::string& message,
                    const std::string& screen) {
@@ -121,8 +121,8 @@ TEST(RunTest, ShowsTheHelpCommandsOwnScreen) {
 TEST(RunTest, ReportsUnknownHelpTopicsByHowHelpWasAsked) {
   std::vector<RunCase> cases;
   for (const UnknownTopicCase& request : UnknownTopicCases()) {
-    cases.push_back(request.through_help_option ? UnknownTopicFails(request.words, request.topic)
-                                                : UnknownTopic(request.words, request.topic));
+    cases.push_back(request.through_help_option ? UnknownTopicFails(request.words, request.message)
+                                                : UnknownTopic(request.words, request.message));
   }
   ExpectRuns(cases);
 }

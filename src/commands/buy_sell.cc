@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "base/quote.h"
 #include "base/upper_case.h"
 #include "base/utf8.h"
 #include "store/wallet.h"
@@ -83,7 +84,9 @@ Error Sell(const Context& context, const std::vector<std::string>& arguments, Sa
     double sold;
     if (Error error = ReadAmount(amount, &sold); !error.ok()) return error;
     double& held = (*holdings)[currency];
-    if (sold > held) return Error::Failure("you do not have enough " + currency + " to sell");
+    if (sold > held) {
+      return Error::Failure("you do not have enough " + Abridged(currency) + " to sell");
+    }
     held -= sold;
     return Error();
   });

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/quote.h"
 #include "base/upper_case.h"
 #include "base/utf8.h"
 #include "json/writer.h"
@@ -119,7 +120,8 @@ Error Profile::SetNameAndSave(const DataFiles& files, const std::string& name) {
 Error Profile::SetCurrencyAndSave(const DataFiles& files, const std::string& currency) {
   const std::string code = ToUpper(currency);
   if (FindBaseCurrency(code) == nullptr) {
-    return Error::Failure("base currency must be " + ListedBaseCurrencies() + ", not " + code);
+    return Error::Failure("base currency must be " + ListedBaseCurrencies() + ", not " +
+                          Abridged(code));
   }
   return ChangeAndSave(files, [&](Profile* profile) { profile->BaseCurrency = code; });
 }

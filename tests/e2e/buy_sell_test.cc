@@ -145,6 +145,22 @@ TEST(BuySellTest, RefusesAmountsThatAreNotUsableAndKeepsTheFile) {
        "",
        "panic: json: cannot read string into map entry \"BTC\" of type number\n",
        "{\"BTC\":\"1\"}"},
+      // Of a long amount or code only the first hundred bytes are named.
+      {"{\"BTC\":1}",
+       {"buy", std::string(400, '9'), "BTC"},
+       "",
+       "panic: cannot read \"" + std::string(100, '9') + "\"... as an amount: out of range\n",
+       "{\"BTC\":1}"},
+      {"{\"BTC\":1}",
+       {"sell", "1", std::string(100, 'x')},
+       "",
+       "panic: you do not have enough " + std::string(100, 'X') + " to sell\n",
+       "{\"BTC\":1}"},
+      {"{\"BTC\":1}",
+       {"sell", "1", std::string(99, 'x') + "\xc3\xa9"},
+       "",
+       "panic: you do not have enough " + std::string(99, 'X') + "... to sell\n",
+       "{\"BTC\":1}"},
   });
 }
 

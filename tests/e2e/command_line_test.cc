@@ -50,7 +50,7 @@ TEST(CommandLineTest, HelpRequestsShowTheirScreen) {
 TEST(CommandLineTest, UnknownHelpTopicEndsByHowHelpWasAsked) {
   std::vector<ExpectedRun> cases;
   for (const UnknownTopicCase& request : UnknownTopicCases()) {
-    const std::string message = "No help topic for '" + request.topic + "'\n";
+    const std::string message = request.message + "\n";
     cases.push_back(request.through_help_option
                         ? ExpectedRun{request.words, "", "panic: " + message, 2}
                         : ExpectedRun{request.words, "", message, 3});

@@ -47,6 +47,8 @@ TEST(GetSetTest, RefusesBadValuesAndWritesNothing) {
   ExpectFailure(RunVy(home, {"set", "currency", "jpy"}),
                 "base currency must be GBP, USD or EUR, not JPY");
   ExpectFailure(RunVy(home, {"set", "currency"}), "base currency must be GBP, USD or EUR, not ");
+  ExpectFailure(RunVy(home, {"set", "currency", std::string(101, 'q')}),
+                "base currency must be GBP, USD or EUR, not " + std::string(100, 'Q') + "...");
   ExpectFailure(RunVy(home, {"set", "name"}), "name cannot be empty");
   ExpectFailure(RunVy(home, {"set", "name", ""}), "name cannot be empty");
   EXPECT_EQ(ReadFile(home.ProfilePath()), saved);

@@ -67,18 +67,33 @@ inline std::vector<HelpRequestCase> HelpRequestCases() {
 // a failure.
 struct UnknownTopicCase {
   std::vector<std::string> words;
-  std::string topic;
+  std::string message;
   bool through_help_option;
 };
 
+// The message for an unknown topic, which shows `shown` of it.
+inline std::string NoHelpTopic(const std::string& shown) {
+  return "No help topic for '" + shown + "'";
+}
+
 inline std::vector<UnknownTopicCase> UnknownTopicCases() {
+  const std::string hundred(100, 't');
   return {
-      {{"get", "foo"}, "foo", false},      {{"get", "help", "foo"}, "foo", false},
-      {{"set", "foo"}, "foo", false},      {{"help", "nope"}, "nope", false},
-      {{"buy", "help", "1"}, "1", false},  {{"help", "nope", "get"}, "nope", false},
-      {{"help", "Get"}, "Get", false},     {{"help", "a b\n"}, "a b\n", false},
-      {{"-h", "nope"}, "nope", true},      {{"get", "--help", "foo"}, "foo", true},
-      {{"buy", "-h", "foo"}, "foo", true}, {{"help", "--help", "nope"}, "nope", true},
+      {{"get", "foo"}, NoHelpTopic("foo"), false},
+      {{"get", "help", "foo"}, NoHelpTopic("foo"), false},
+      {{"set", "foo"}, NoHelpTopic("foo"), false},
+      {{"help", "nope"}, NoHelpTopic("nope"), false},
+      {{"buy", "help", "1"}, NoHelpTopic("1"), false},
+      {{"help", "nope", "get"}, NoHelpTopic("nope"), false},
+      {{"help", "Get"}, NoHelpTopic("Get"), false},
+      {{"help", "a b\n"}, NoHelpTopic("a b\n"), false},
+      {{"help", hundred}, NoHelpTopic(hundred), false},
+      {{"help", hundred + "\xc3\xa9"}, NoHelpTopic(hundred) + "...", false},
+      {{"-h", "nope"}, NoHelpTopic("nope"), true},
+      {{"get", "--help", "foo"}, NoHelpTopic("foo"), true},
+      {{"buy", "-h", "foo"}, NoHelpTopic("foo"), true},
+      {{"help", "--help", "nope"}, NoHelpTopic("nope"), true},
+      {{"-h", hundred + "t"}, NoHelpTopic(hundred) + "...", true},
   };
 }
 
@@ -112,6 +127,19 @@ inline std::vector<UsageErrorCase> UsageErrorCases() {
        "flag provided but not defined: -set",
        AfterUsageError(HelpScreen("sell"))},
       {{"help", "-x"}, "flag provided but not defined: -x", AfterUsageError(HelpScreen("help"))},
+      // Of a long word only the first hundred bytes are named.
+      {{"buy", "-" + std::string(100, 'x')},
+       "flag provided but not defined: -" + std::string(100, 'x'),
+       AfterUsageError(HelpScreen("buy"))},
+      {{"buy", "--" + std::string(101, 'x') + "=1"},
+       "flag provided but not defined: -" + std::string(100, 'x') + "...",
+       AfterUsageError(HelpScreen("buy"))},
+      {{"---" + std::string(200, 'y')},
+       "bad flag syntax: ---" + std::string(97, 'y') + "...",
+       HelpScreen()},
+      {{"buy", "--set=" + std::string(101, 'm'), "1", "btc"},
+       "invalid boolean value \"" + std::string(100, 'm') + "\"... for -set: parse error",
+       AfterUsageError(HelpScreen("buy"))},
   };
 }
 
