@@ -161,11 +161,14 @@ std::string RedirectTarget(std::string_view address, std::string_view location) 
 
 std::string FailureText(std::string_view verb, std::string_view address, std::string_view reason) {
   // A redirect's target is the server's text, and so may be the reason.
-  // The library's own reason may quote a proxy setting whole. Controls are
-  // made visible last, so that a setting is still found as it was written.
-  return WithVisibleControls(MaskCredentials(
-      std::string(verb) + " \"" + MaskApiKey(address) + "\": " + std::string(reason),
-      ProxySettingValues()));
+  // The library's own reason may quote a proxy setting whole. The address
+  // is masked before it is cut, since a cut could leave a password without
+  // the "@" that shows it as one. Controls are made visible last, so that a
+  // setting is still found as it was written and no escape is cut.
+  const std::vector<std::string> settings = ProxySettingValues();
+  return WithVisibleControls(std::string(verb) + " " +
+                             Abridged(MaskCredentials(MaskApiKey(address), settings), "\"", "\"") +
+                             ": " + MaskCredentials(reason, settings));
 }
 
 }  // namespace vy::https

@@ -45,9 +45,10 @@ std::vector<std::string> ProxySettingValues();
 // A failed request as the user reads it: `<verb> "<address>": <reason>`,
 // the address masked as MaskApiKey masks it, every user name and password
 // in the whole text masked as MaskCredentials masks them, the proxy
-// variables' values (ProxySettingValues) among its settings, and any
-// control character made visible (see WithVisibleControls in
-// base/quote.h).
+// variables' values (ProxySettingValues) among its settings, the masked
+// address cut as Abridged cuts a value (`"<its first 100 bytes>"...`), and
+// any control character made visible (see WithVisibleControls and Abridged
+// in base/quote.h).
 std::string FailureText(std::string_view verb, std::string_view address, std::string_view reason);
 
 // Where a redirect's Location header points, sent in answer to `address`:

@@ -128,6 +128,29 @@ TEST(FailureTextTest, MasksTheTokenEveryPasswordAndTheProxySettingsAsTheyStandNo
   }
 }
 
+TEST(FailureTextTest, ShowsAtMostAHundredBytesOfTheMaskedAddress) {
+  std::string escapes;
+  for (int i = 0; i < 90; ++i) escapes += "\\x1b";
+  const struct {
+    const char* what;
+    std::string address;
+    std::string text;
+  } cases[] = {
+      {"a hundred bytes whole", "https://h/" + std::string(90, 'p'),
+       "Get \"https://h/" + std::string(90, 'p') + "\": down"},
+      {"a hundred and one cut", "https://h/" + std::string(91, 'p'),
+       "Get \"https://h/" + std::string(90, 'p') + "\"...: down"},
+      {"a password masked before the cut could split it",
+       "https://ada:" + std::string(200, 's') + "@h/" + std::string(200, 'p'),
+       "Get \"https://xxxxx:xxxxx@h/" + std::string(78, 'p') + "\"...: down"},
+      {"controls made visible after the cut", "https://h/" + std::string(200, '\x1b'),
+       "Get \"https://h/" + escapes + "\"...: down"},
+  };
+  for (const auto& row : cases) {
+    EXPECT_EQ(FailureText("Get", row.address, "down"), row.text) << row.what;
+  }
+}
+
 TEST(RedirectTargetTest, TakesTheLocationAgainstTheAddressItAnswered) {
   const struct {
     std::string address;

@@ -34,7 +34,7 @@ Error ReadTickerAnswer(const Error& failure, const https::Answer& answer, Rate* 
   rate->Price = kNotAnswered;
   if (Error error = json::Read(answer.body, RateFields(rate)); !error.ok()) return error;
   if (std::isnan(rate->Price)) {
-    return Error::Failure("the ticker answer holds no ask price for " + code);
+    return Error::Failure("the ticker answer holds no ask price for " + Abridged(code));
   }
   // The code the answer names is shown to the user as it came.
   rate->Currency = WithVisibleControls(rate->Currency);
@@ -67,7 +67,8 @@ Error ServicePriceSource::GetFiatExchangeRate(const std::string& token,
   if (record == nullptr) {
     std::vector<std::string_view> codes;
     for (const ExchangeRateRecord& known : kExchangeRateRecords) codes.push_back(known.code);
-    return Error::Failure("base currency must be " + ChoiceList(codes) + ", not " + base_currency);
+    return Error::Failure("base currency must be " + ChoiceList(codes) + ", not " +
+                          Abridged(base_currency));
   }
   const std::string code(record->code);
 

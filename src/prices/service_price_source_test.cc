@@ -56,7 +56,7 @@ TEST_F(FiatExchangeRateTest, ReturnsTheRateQuotedForTheBaseCurrency) {
 TEST_F(FiatExchangeRateTest, RefusesATokenOrCurrencyItCannotAskWithWithoutSendingAnything) {
   const struct {
     const char* token;
-    const char* base_currency;
+    std::string base_currency;
     std::string error;
   } cases[] = {
       {"", "JPY", "please set your currency api token"},
@@ -64,6 +64,10 @@ TEST_F(FiatExchangeRateTest, RefusesATokenOrCurrencyItCannotAskWithWithoutSendin
       {"t", "usd", "base currency must be GBP, EUR or USD, not usd"},
       {"t", "JPY", "base currency must be GBP, EUR or USD, not JPY"},
       {"t", "", "base currency must be GBP, EUR or USD, not "},
+      {"t", std::string(100, 'Y'),
+       "base currency must be GBP, EUR or USD, not " + std::string(100, 'Y')},
+      {"t", std::string(101, 'Y'),
+       "base currency must be GBP, EUR or USD, not " + std::string(100, 'Y') + "..."},
   };
   services_.SetRoutes({{"/v3/latest", Route::Answer(kGbpAnswer)}});
   for (const auto& row : cases) {

@@ -3,6 +3,7 @@
 // would take all memory. The built binary against the local HTTPS double.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "tests/support/report_runs.h"
@@ -74,6 +75,55 @@ TEST_F(ReportTest, EndsOnAnAnswerThatExpandsPastTheLimit) {
                                     "bytes\n");
   EXPECT_EQ(run.exit_status, 2);
   EXPECT_EQ(ReadFile(home_.ProfilePath()), profile);
+}
+
+TEST_F(ReportTest, NamesOnlyTheFirstHundredBytesOfALongValueInAnAnswer) {
+  WriteProfile("14000");
+  const std::string rate = R"("data":{"GBP":{"value":0.8}})";
+  const std::string digits(1000000, '9');
+  const std::string code(200, 'C');
+  const std::string far_away =
+      "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/" + std::string(300, 'p');
+  const struct {
+    const char* what;
+    std::string wallet;
+    std::map<std::string, Route> routes;
+    std::string failure;
+  } cases[] = {
+      {"a price of a million digits",
+       R"({"BTC":1})",
+       {{"/v3/latest", Route::Answer("{" + rate + "}")},
+        {"/api/ticker/BTC/USD", Route::Answer(R"({"ask":)" + digits + "}")}},
+       "json: cannot read number " + digits.substr(0, 100) +
+           "... into field Rate.ask of type number"},
+      {"a long time of the rate",
+       R"({"BTC":1})",
+       {{"/v3/latest", Route::Answer(R"({"meta":{"last_updated_at":")" + std::string(300, 'x') +
+                                     R"("},)" + rate + "}")}},
+       "parsing time \"" + std::string(100, 'x') + "\"...: not in RFC 3339 form"},
+      {"a long redirect target",
+       R"({"BTC":1})",
+       {{"/v3/latest", Route::Answer("{" + rate + "}")},
+        {"/api/ticker/BTC/USD", Route::RedirectTo(far_away)}},
+       "Get \"" + far_away.substr(0, 100) +
+           "\"...: refused a redirect to an address that is not https"},
+      {"a long code that the ticker has no price for",
+       R"({")" + code + R"(":1})",
+       {{"/v3/latest", Route::Answer("{" + rate + "}")},
+        {"/api/ticker/" + code + "/USD", Route::Answer(R"({"bid":1})")}},
+       "the ticker answer holds no ask price for " + code.substr(0, 100) + "..."},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.what);
+    WriteFile(home_.WalletPath(), row.wallet);
+    services_.SetRoutes(row.routes);
+    const std::string profile = ReadFile(home_.ProfilePath());
+    const RunResult run = RunReport();
+    EXPECT_EQ(AfterGreeting(run.standard_output), "");
+    EXPECT_EQ(run.standard_error, "panic: " + row.failure + "\n");
+    EXPECT_EQ(run.exit_status, 2);
+    EXPECT_EQ(ReadFile(home_.ProfilePath()), profile);
+  }
 }
 
 }  // namespace
