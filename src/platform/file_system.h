@@ -98,8 +98,9 @@ class FileSystem {
 
   // Creates one directory level with `mode` less the umask, only when
   // nothing of that name exists; sets `*created` (when given) to whether it
-  // did. Any other state is left alone and is no error here: the file
-  // operations that follow report it.
+  // did. Any other state is left alone and is no error here, also one that
+  // comes between the look and the creation, as when runs started together
+  // all make it: the file operations that follow report what is wrong.
   virtual Error CreateDirectoryIfMissing(const std::string& path, unsigned mode, bool* created) = 0;
 
   // Locks `directory` and hands the lock over in `*lock`, waiting at most

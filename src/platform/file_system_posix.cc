@@ -275,6 +275,10 @@ Error PosixFileSystem::CreateDirectoryIfMissing(const std::string& path, unsigne
   struct stat status;
   if (stat(path.c_str(), &status) == 0 || errno != ENOENT) return Error();
   if (mkdir(path.c_str(), static_cast<mode_t>(mode)) != 0) {
+    // Another run may have made it since the look, which is what was
+    // wanted. Were it something else, what follows says so, as it would
+    // have had that been there all along.
+    if (errno == EEXIST) return Error();
     return FileSystemError("mkdir", path, errno);
   }
   if (Error error = GiveNewFolderToOwnerOfParent(path); !error.ok()) {

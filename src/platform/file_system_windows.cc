@@ -329,7 +329,12 @@ Error WindowsFileSystem::CreateDirectoryIfMissing(const std::string& path, unsig
   const DWORD code = GetLastError();
   if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND) return Error();
   if (!CreateDirectoryW(wide.c_str(), nullptr)) {
-    return FileSystemError("mkdir", path, GetLastError());
+    const DWORD failure = GetLastError();
+    // Another run may have made it since the look, which is what was
+    // wanted. Were it something else, what follows says so, as it would
+    // have had that been there all along.
+    if (failure == ERROR_ALREADY_EXISTS) return Error();
+    return FileSystemError("mkdir", path, failure);
   }
   if (created != nullptr) *created = true;
   return Error();

@@ -3,7 +3,12 @@
 // huge value in it, and a missing home.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <latch>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/support/files.h"
 #include "tests/support/help_screens.h"
@@ -51,6 +56,45 @@ TEST(FirstRunTest, WritesOnlyTheFileWhenTheDirectoryExists) {
   EXPECT_EQ(RunVy(home, {"-h"}).exit_status, 0);
   EXPECT_EQ(ReadFile(home.ProfilePath()), kFirstRunText);
   EXPECT_EQ(ReadFile(home.DataDirectory() + "/notes"), "kept");
+}
+
+// Each of the first runs started together finds no data directory and
+// makes it; the one another run made a moment before is as good. None of
+// their purchases is lost.
+TEST(FirstRunTest, RunsStartedTogetherAllMakeTheDataDirectoryAndGoOn) {
+  constexpr int kRounds = 10;
+  constexpr int kRuns = 6;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    TemporaryHome home;
+    std::vector<RunResult> purchases(kRuns);
+    std::vector<std::thread> runs;
+    // Released together once all are ready, so that they start as close
+    // together as a user's scripts would start them.
+    std::latch ready(kRuns);
+    for (RunResult& purchase : purchases) {
+      runs.emplace_back([&] {
+        ready.arrive_and_wait();
+        purchase = RunVy(home, {"buy", "1", "eth"});
+      });
+    }
+    for (std::thread& run : runs) run.join();
+    // They took turns: each found what the ones before it had bought.
+    std::vector<std::string> outputs;
+    for (int held = 0; held < kRuns; ++held) {
+      outputs.push_back("Previous holdings of ETH : " + std::to_string(held) +
+                        "\nNew holdings of ETH : " + std::to_string(held + 1) + "\n");
+    }
+    for (const RunResult& purchase : purchases) {
+      EXPECT_EQ(purchase.standard_error, "");
+      EXPECT_EQ(purchase.exit_status, 0);
+      const auto found = std::find(outputs.begin(), outputs.end(), purchase.standard_output);
+      EXPECT_NE(found, outputs.end()) << purchase.standard_output;
+      if (found != outputs.end()) outputs.erase(found);
+    }
+    EXPECT_EQ(ReadFile(home.WalletPath()), "{\"ETH\":" + std::to_string(kRuns) + "}");
+    EXPECT_EQ(ReadFile(home.ProfilePath()), kFirstRunText);
+  }
 }
 
 TEST(FirstRunTest, EndsInTheFailureFormWhenTheDataDirectoryCannotBeMade) {
