@@ -56,11 +56,10 @@ Error DataFile::ReadOrCreateUnder(const platform::DirectoryLock& lock, std::stri
   if (!error.IsNotFound()) return error;
   Error written =
       platform::ReplaceFile(file_system_, lock, path_, kind_.first_text, kind_.new_file_mode);
-  // Where the write may fail, the read that follows names the file that
-  // is still missing.
-  if (!written.ok() && kind_.first_text_write == DataFileKind::FirstTextWrite::kMustSucceed) {
-    return written;
-  }
+  // A failed write is the cause of the file's absence (a full disk, a
+  // read-only one), which a read that follows would only report as
+  // missing.
+  if (!written.ok()) return written;
   return Read(text);
 }
 

@@ -18,10 +18,6 @@ struct DataFileKind {
   unsigned new_file_mode;
   // What a load writes where it finds no file.
   std::string_view first_text;
-  // Whether a load fails when its first text cannot be written, or goes on
-  // to read the file, whose own failure then says what is missing.
-  enum class FirstTextWrite { kMustSucceed, kMayFail };
-  FirstTextWrite first_text_write;
 };
 
 // One data file, and the one protocol by which it is read and written.
@@ -45,7 +41,8 @@ class DataFile {
   // given; its failure ends the load), then, under the lock, the file is
   // read again, since another run may have made it meanwhile, and only
   // when it is still missing is the first text written and read back.
-  // A file that exists but cannot be read is never written over.
+  // A first text that cannot be written fails the load with the write's
+  // failure. A file that exists but cannot be read is never written over.
   Error ReadOrCreate(std::string* text, const std::function<Error()>& when_missing = {}) const;
 
   // What a change does with a file that is not there.

@@ -19,11 +19,9 @@ constexpr unsigned kDataDirectoryMode = 0755;
 constexpr char kFirstRunProfileText[] =
     "{\n\t\t\t\"name\": \"Chief\",\n\t\t\t\"token\": \"\",\n\t\t\t\"baseCurrency\": \"GBP\"\n\t\t}";
 
-// A first run that cannot write its profile cannot go on.
 constexpr DataFileKind kProfileFile = {
     .new_file_mode = 0600,
     .first_text = kFirstRunProfileText,
-    .first_text_write = DataFileKind::FirstTextWrite::kMustSucceed,
 };
 
 DataFile ProfileFileAt(const DataFiles& files, const std::string& path) {

@@ -175,6 +175,8 @@ bool DroppedOnPurpose(const Case& c, Call call, int nth) {
          (c.operation == "wallet load" || c.operation == "wallet change");
 }
 
+// Every failed call fails the operation, with that call's failure, and
+// leaves each file whole.
 TEST(SaveFaultsTest, EveryFailedCallFailsTheOperationAndLeavesEachFileWhole) {
   for (const Case& c : EveryCase()) {
     const CleanRun clean = RunClean(c);
@@ -186,6 +188,12 @@ TEST(SaveFaultsTest, EveryFailedCallFailsTheOperationAndLeavesEachFileWhole) {
             c, [&](FaultInjectingFileSystem* file_system) { file_system->FailCall(call, nth); });
         if (!DroppedOnPurpose(c, call, nth)) {
           EXPECT_FALSE(outcome.error.ok()) << where << ": reported success";
+          // The failure is the call's own, even where the file it left
+          // missing would fail a read after it.
+          const std::string cause = std::string(FaultInjectingFileSystem::NameOf(call)) + " ";
+          EXPECT_EQ(outcome.error.text().substr(0, cause.size()), cause) << where;
+          EXPECT_NE(outcome.error.text().find(": injected failure"), std::string::npos)
+              << where << ": " << outcome.error.text();
         }
         ExpectEachFileOldOrNew(outcome, clean, where);
       }

@@ -11,12 +11,9 @@ namespace {
 // The wallet file's text for an empty wallet.
 constexpr char kEmptyWalletText[] = "{}";
 
-// A load that cannot write the empty wallet goes on to read the file, which
-// names the wallet that is missing.
 constexpr DataFileKind kWalletFile = {
     .new_file_mode = 0644,
     .first_text = kEmptyWalletText,
-    .first_text_write = DataFileKind::FirstTextWrite::kMayFail,
 };
 
 // Hands `use` the wallet file of `files`, as GetFileUrl names it.

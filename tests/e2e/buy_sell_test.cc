@@ -219,6 +219,22 @@ TEST(BuySellTest, AFailedWriteIsReportedAndNothingClaimsTheChange) {
   }
 }
 
+// The write that fails is the cause, not the wallet it left missing.
+TEST(BuySellTest, AFirstTradeWhoseEmptyWalletCannotBeWrittenSaysWhy) {
+  TemporaryHome home;
+  fs::create_directory(home.DataDirectory());
+  WriteFile(home.ProfilePath(), "{}");
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"buy", "1", "BTC"},
+        std::vector<std::string>{"sell", "--all", "BTC"},
+        std::vector<std::string>{"get", "wallet"}}) {
+    SCOPED_TRACE(CommandLineText(arguments));
+    ExpectFailure(RunVyWithFileSizeLimit(home, arguments, 1),
+                  "write " + home.WalletPathAsVyNamesIt() + ": " + kSystem.file_too_large);
+    EXPECT_FALSE(Exists(home.WalletPath()));
+  }
+}
+
 TEST(BuySellTest, AWalletThatCannotBeReadIsNeitherChangedNorReplaced) {
   TemporaryHome home;
   fs::create_directory(home.DataDirectory());
