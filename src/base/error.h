@@ -21,15 +21,20 @@ class [[nodiscard]] Error {
   static Error NotFound(std::string text) { return Error(Code::kNotFound, std::move(text)); }
   // What was read is there but cannot be decoded.
   static Error Corruption(std::string text) { return Error(Code::kCorruption, std::move(text)); }
+  // A file was replaced, but the sync of its folder after the rename
+  // failed: the change is made, and a power cut may still take it back.
+  // Not a failed save: the caller goes on as after a success, and tells.
+  static Error NotDurable(std::string text) { return Error(Code::kNotDurable, std::move(text)); }
 
   bool ok() const { return code_ == Code::kOk; }
   bool IsNotFound() const { return code_ == Code::kNotFound; }
   bool IsCorruption() const { return code_ == Code::kCorruption; }
+  bool IsNotDurable() const { return code_ == Code::kNotDurable; }
   // The failure's text; empty on success.
   const std::string& text() const { return text_; }
 
  private:
-  enum class Code { kOk, kFailure, kNotFound, kCorruption };
+  enum class Code { kOk, kFailure, kNotFound, kCorruption, kNotDurable };
 
   Error(Code code, std::string text) : code_(code), text_(std::move(text)) {}
 

@@ -33,7 +33,8 @@ Error ReadAmount(const std::string& text, double* amount) {
 
 // Lets `change` alter the holding of `currency` in the wallet file (an
 // entry that was missing starts at 0 and stays, even when `change` leaves
-// it alone) and prints both holdings once the wallet is saved.
+// it alone) and prints both holdings once the wallet is saved, even where a
+// power cut may still take the save back.
 Error ChangeHolding(const Context& context, const std::string& currency,
                     const std::function<Error(json::NumberMap* holdings)>& change) {
   store::Wallet wallet;
@@ -42,13 +43,13 @@ Error ChangeHolding(const Context& context, const std::string& currency,
     previous = (*holdings)[currency];
     return change(holdings);
   });
-  if (!error.ok()) return error;
+  if (!error.ok() && !error.IsNotDurable()) return error;
   const auto held = wallet.holdings.find(currency);
   const double now = held == wallet.holdings.end() ? 0 : held->second;
   context.write_line("Previous holdings of " + currency + " : " + text::FormatDefault(previous) +
                      "\n");
   context.write_line("New holdings of " + currency + " : " + text::FormatDefault(now) + "\n");
-  return Error();
+  return WarnIfNotDurable(context, error);
 }
 
 }  // namespace

@@ -322,5 +322,69 @@ TEST(BuySellCommandTest, AFailedSaveIsTheErrorAndNothingClaimsTheChange) {
   }
 }
 
+// The wallet is replaced once the rename is made: a failed sync of its
+// folder after that is no failed trade, which the user would make again.
+TEST(BuySellCommandTest, ATradeWhoseFolderCannotBeSyncedIsMadeShownAndWarnedOf) {
+  const struct {
+    const char* what;
+    Trade trade;
+    std::vector<std::string> arguments;
+    bool option;
+    const char* wallet_before;  // kNoFile: no wallet file
+    int failed_sync;            // the folder's sync that fails, counting from 1
+    std::vector<std::string> lines;
+    const char* wallet_after;
+  } cases[] = {
+      {"buy",
+       Trade::kBuy,
+       {"1", "ETH"},
+       false,
+       "{\"ETH\":1}",
+       1,
+       Holdings("ETH", "1", "2"),
+       "{\"ETH\":2}"},
+      {"sell --all",
+       Trade::kSell,
+       {"ETH"},
+       true,
+       "{\"ETH\":1}",
+       1,
+       Holdings("ETH", "1", "0"),
+       "{}"},
+      // The empty wallet a first trade writes holds nothing of the user's,
+      // and its sync is dropped; the trade's own is not.
+      {"a first buy, its own sync failing",
+       Trade::kBuy,
+       {"1", "ETH"},
+       false,
+       kNoFile,
+       2,
+       Holdings("ETH", "0", "1"),
+       "{\"ETH\":1}"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.what);
+    TemporaryHome home;
+    home.MakeDataDirectory();
+    if (row.wallet_before != kNoFile) WriteFile(home.WalletPath(), row.wallet_before);
+    FaultInjectingFileSystem file_system(home.DataDirectory());
+    file_system.FailCall(FaultInjectingFileSystem::Call::kSyncDirectory, row.failed_sync);
+    Context context{store::DataFiles(&file_system, home.path())};
+    std::vector<std::string> warnings;
+    context.warn = [&warnings](std::string_view text) { warnings.emplace_back(text); };
+    std::vector<std::string> lines;
+    const Error error = RunTrade(context, row.trade, row.arguments, row.option, &lines);
+    EXPECT_EQ(error.ok() ? "" : error.text(), "");
+    EXPECT_EQ(lines, row.lines);
+    EXPECT_EQ(ReadFile(home.WalletPath()), row.wallet_after);
+    ASSERT_EQ(warnings.size(), 1u);
+    // Then the folder, as the system names it (Windows in a form of its own).
+    const std::string saved =
+        home.WalletPath() + " is saved, but may not survive a power cut: sync directory ";
+    EXPECT_EQ(warnings[0].substr(0, saved.size()), saved) << warnings[0];
+    EXPECT_NE(warnings[0].find(": injected failure"), std::string::npos) << warnings[0];
+  }
+}
+
 }  // namespace
 }  // namespace vy::commands

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string_view>
 
+#include "base/error.h"
 #include "base/timestamp.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -25,7 +26,20 @@ struct Context {
   // Hands one whole line (or, for the report's banner and greeting, one
   // printed text) to the console in a single write.
   std::function<void(std::string_view text)> write_line = platform::WriteStandardOutput;
+  // Hands one warning, without its "warning: " and line end, to standard
+  // error.
+  std::function<void(std::string_view text)> warn = platform::WriteWarning;
 };
+
+// A save that is made but whose folder could not be synced after it
+// (Error::NotDurable) did what the user asked, and the command goes on:
+// success, once `context` has warned that a power cut may take it back.
+// Any other result is `saved` as it is.
+inline Error WarnIfNotDurable(const Context& context, Error saved) {
+  if (!saved.IsNotDurable()) return saved;
+  context.warn(saved.text());
+  return Error();
+}
 
 }  // namespace vy::commands
 

@@ -28,28 +28,32 @@ Error GetWallet(const Context& context) {
 
 Error SetToken(const Context& context, store::Profile* profile,
                const std::vector<std::string>& arguments) {
-  return profile->SetTokenAndSave(context.data_files, FirstArgument(arguments));
+  return WarnIfNotDurable(context,
+                          profile->SetTokenAndSave(context.data_files, FirstArgument(arguments)));
 }
 
 Error SetCurrency(const Context& context, store::Profile* profile,
                   const std::vector<std::string>& arguments) {
-  return profile->SetCurrencyAndSave(context.data_files, FirstArgument(arguments));
+  return WarnIfNotDurable(
+      context, profile->SetCurrencyAndSave(context.data_files, FirstArgument(arguments)));
 }
 
 Error SetName(const Context& context, store::Profile* profile,
               const std::vector<std::string>& arguments) {
-  return profile->SetNameAndSave(context.data_files, FirstArgument(arguments));
+  return WarnIfNotDurable(context,
+                          profile->SetNameAndSave(context.data_files, FirstArgument(arguments)));
 }
 
 Error Reset(const Context& context, const store::Profile& profile, ResetTarget target) {
   if (target != ResetTarget::kWallet) {
-    if (Error error = profile.Reset(context.data_files, store::DefaultProfile(context.start_time));
+    if (Error error = WarnIfNotDurable(
+            context, profile.Reset(context.data_files, store::DefaultProfile(context.start_time)));
         !error.ok()) {
       return error;
     }
     if (target == ResetTarget::kProfile) return Error();
   }
-  return store::Wallet().Reset(context.data_files);
+  return WarnIfNotDurable(context, store::Wallet().Reset(context.data_files));
 }
 
 }  // namespace vy::commands

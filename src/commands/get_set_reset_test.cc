@@ -185,6 +185,45 @@ TEST(SetCommandTest, AFailedSaveIsTheErrorAndTheFileKeepsItsBytes) {
   }
 }
 
+// Whether `warnings` is the one that a save of `path` whose folder's sync
+// failed gives: the folder follows, as the system names it (Windows in a
+// form of its own).
+void ExpectNotDurableWarning(const std::vector<std::string>& warnings, const std::string& path) {
+  ASSERT_EQ(warnings.size(), 1u);
+  const std::string saved = path + " is saved, but may not survive a power cut: sync directory ";
+  EXPECT_EQ(warnings[0].substr(0, saved.size()), saved) << warnings[0];
+  EXPECT_NE(warnings[0].find(": injected failure"), std::string::npos) << warnings[0];
+}
+
+// Once the rename is made, so is the change: the setter succeeds and warns
+// that a power cut may take it back.
+TEST(SetCommandTest, ASaveWhoseFolderCannotBeSyncedIsMadeAndWarnedOf) {
+  const struct {
+    const char* what;
+    Setter setter;
+    std::vector<std::string> arguments;
+    std::string name, token, currency;
+  } cases[] = {
+      {"set name", SetName, {"Grace"}, "Grace", "t0ken", "GBP"},
+      {"set token", SetToken, {"abc"}, "Ada", "abc", "GBP"},
+      {"set currency", SetCurrency, {"eur"}, "Ada", "t0ken", "EUR"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.what);
+    ProfileScenario scenario;
+    FaultInjectingFileSystem file_system(scenario.home().DataDirectory());
+    file_system.FailCall(FaultInjectingFileSystem::Call::kSyncDirectory, 1);
+    Context context = scenario.MakeContext(&file_system);
+    std::vector<std::string> warnings;
+    context.warn = [&warnings](std::string_view text) { warnings.emplace_back(text); };
+    EXPECT_EQ(ErrorText(row.setter(context, &scenario.profile, row.arguments)), "");
+    EXPECT_EQ(scenario.lines, std::vector<std::string>{});
+    EXPECT_EQ(ReadFile(scenario.home().ProfilePath()),
+              scenario.SavedProfile(row.name, row.token, row.currency));
+    ExpectNotDurableWarning(warnings, scenario.home().ProfilePath());
+  }
+}
+
 // The profile file as `reset` writes it: the defaults, no path, and the
 // time the run started.
 std::string DefaultProfileText() {
@@ -214,6 +253,35 @@ TEST(ResetCommandTest, WritesTheDefaultsOfWhatItIsToldToReset) {
     EXPECT_EQ(ReadFile(scenario.home().ProfilePath()),
               row.profile_reset ? DefaultProfileText() : profile_before);
     EXPECT_EQ(ReadFile(scenario.home().WalletPath()), row.wallet_reset ? "{}" : "{\"BTC\":1}");
+  }
+}
+
+// A profile that is reset but whose folder's sync failed is reset all the
+// same: the wallet follows, and each file that may not survive a power cut
+// is named.
+TEST(ResetCommandTest, AResetWhoseFolderCannotBeSyncedIsMadeAndWarnedOf) {
+  const struct {
+    const char* what;
+    int failed_sync;  // counting from 1: the profile's, then the wallet's
+    bool profile_warned;
+  } cases[] = {
+      {"the profile's folder", 1, true},
+      {"the wallet's folder", 2, false},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.what);
+    ProfileScenario scenario;
+    WriteFile(scenario.home().WalletPath(), "{\"BTC\":1}");
+    FaultInjectingFileSystem file_system(scenario.home().DataDirectory());
+    file_system.FailCall(FaultInjectingFileSystem::Call::kSyncDirectory, row.failed_sync);
+    Context context = scenario.MakeContext(&file_system);
+    std::vector<std::string> warnings;
+    context.warn = [&warnings](std::string_view text) { warnings.emplace_back(text); };
+    EXPECT_EQ(ErrorText(Reset(context, scenario.profile, ResetTarget::kBoth)), "");
+    EXPECT_EQ(ReadFile(scenario.home().ProfilePath()), DefaultProfileText());
+    EXPECT_EQ(ReadFile(scenario.home().WalletPath()), "{}");
+    ExpectNotDurableWarning(warnings, row.profile_warned ? scenario.home().ProfilePath()
+                                                         : scenario.home().WalletPath());
   }
 }
 

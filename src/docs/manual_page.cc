@@ -188,7 +188,12 @@ std::string Files() {
 }
 
 std::string ExitStatus() {
-  return ".SH EXIT STATUS\n" + Item("0", "The command succeeded, or a help screen was shown.") +
+  return ".SH EXIT STATUS\n" +
+         Item("0",
+              "The command succeeded, or a help screen was shown. A change that is saved, "
+              "but whose folder the system could not sync to the disk after it, succeeds "
+              "too: one line, \"warning: \" and why a power cut may still undo it, goes to "
+              "standard error.") +
          Item("2",
               "The command failed: one line, \"panic: \" and the reason, went to standard "
               "error. A usage error also prints the reason and the help on standard "

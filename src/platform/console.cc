@@ -49,6 +49,10 @@ void WriteStandardError(std::string_view text) {
   (void)console_stream::Write(Stream::kError, text);
 }
 
+void WriteWarning(std::string_view text) {
+  WriteStandardError("warning: " + std::string(text) + "\n");
+}
+
 void ExitInFailureForm(std::string_view text) { End(2, "panic: " + std::string(text) + "\n"); }
 
 }  // namespace vy::platform

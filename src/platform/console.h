@@ -20,6 +20,11 @@ void WriteStandardOutput(std::string_view text);
 // console has no one left to report it to.
 void WriteStandardError(std::string_view text);
 
+// Tells of something that went wrong but did not stop the run: "warning: "
+// and `text` on standard error in one write, dropped as WriteStandardError
+// drops it.
+void WriteWarning(std::string_view text);
+
 // Ends the whole process at once, from any thread: "panic: " and `text` on
 // standard error in one write, then exit status 2. Lines already written to
 // standard output stay; nothing else runs. When several tasks end the

@@ -25,8 +25,13 @@ Error ReplaceFile(FileSystem* file_system, const DirectoryLock& lock, const std:
   if (Error error = file->Sync(); !error.ok()) return error;
   if (Error error = file->Close(); !error.ok()) return error;
   if (Error error = file_system->RenameOver(file.get()); !error.ok()) return error;
-  // Until the directory is synced, the rename itself can be lost.
-  return file_system->SyncDirectory(DirectoryOf(file->target()), path);
+  // Until the directory is synced, the rename itself can be lost. But the
+  // new text is what every reader sees now: calling that a failed save
+  // would have the user make the same change twice.
+  if (Error error = file_system->SyncDirectory(DirectoryOf(file->target()), path); !error.ok()) {
+    return Error::NotDurable(path + " is saved, but may not survive a power cut: " + error.text());
+  }
+  return Error();
 }
 
 std::string DirectoryOf(const std::string& path) {

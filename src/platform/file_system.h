@@ -128,7 +128,8 @@ class FileSystem {
   virtual Error RenameOver(TemporaryFile* file) = 0;
 
   // Makes the names in `directory` durable, a rename into it among them.
-  // Errors name `path`, the file whose save it finishes.
+  // `path` is the file whose save it finishes; errors name `directory`,
+  // "sync <directory>: <reason>".
   virtual Error SyncDirectory(const std::string& directory, const std::string& path) = 0;
 };
 
@@ -153,8 +154,10 @@ FileSystem* SystemFileSystem();
 //   let a rename replace it: by its mode on POSIX systems, by its
 //   read-only attribute on Windows ("open <path>: " and the reason that
 //   opening it for writing gives).
-// A failed sync of the directory after the rename fails the save too: the
-// new text is in place, but a power cut could still take it back.
+// The rename is the point at which the change is made. A failed sync of
+// the directory after it does not undo that, and is Error::NotDurable:
+// "<path> is saved, but may not survive a power cut: sync <directory>:
+// <reason>".
 //
 // Every writer holds that lock for the whole write, so a temporary file
 // found while it is held belongs to a writer that was killed: before

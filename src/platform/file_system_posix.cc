@@ -259,13 +259,13 @@ Error PosixFileSystem::RenameOver(TemporaryFile* file) {
   return Error();
 }
 
-Error PosixFileSystem::SyncDirectory(const std::string& directory, const std::string& path) {
+Error PosixFileSystem::SyncDirectory(const std::string& directory, const std::string& /*path*/) {
   const int descriptor = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (descriptor < 0) return FileSystemError("sync", path, errno);
+  if (descriptor < 0) return FileSystemError("sync", directory, errno);
   const int result = fsync(descriptor);
   const int error_number = errno;
   close(descriptor);
-  if (result != 0) return FileSystemError("sync", path, error_number);
+  if (result != 0) return FileSystemError("sync", directory, error_number);
   return Error();
 }
 

@@ -56,10 +56,11 @@ Error DataFile::ReadOrCreateUnder(const platform::DirectoryLock& lock, std::stri
   if (!error.IsNotFound()) return error;
   Error written =
       platform::ReplaceFile(file_system_, lock, path_, kind_.first_text, kind_.new_file_mode);
-  // A failed write is the cause of the file's absence (a full disk, a
-  // read-only one), which a read that follows would only report as
-  // missing.
-  if (!written.ok()) return written;
+  // A first text that a power cut takes back holds nothing of the user's:
+  // the next load writes it again. Any other failure is the cause of the
+  // file's absence (a full disk, a read-only one), which a read that
+  // follows would only report as missing.
+  if (!written.ok() && !written.IsNotDurable()) return written;
   return Read(text);
 }
 

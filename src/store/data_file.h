@@ -42,7 +42,8 @@ class DataFile {
   // read again, since another run may have made it meanwhile, and only
   // when it is still missing is the first text written and read back.
   // A first text that cannot be written fails the load with the write's
-  // failure. A file that exists but cannot be read is never written over.
+  // failure; one whose folder's sync failed (Error::NotDurable) does not.
+  // A file that exists but cannot be read is never written over.
   Error ReadOrCreate(std::string* text, const std::function<Error()>& when_missing = {}) const;
 
   // What a change does with a file that is not there.
@@ -51,10 +52,13 @@ class DataFile {
   // Under one hold of the lock: reads the file (a missing one as `missing`
   // says, created as ReadOrCreate creates it), lets `change` turn its text
   // into the new one, and replaces the file with that. A failure of
-  // `change` ends the change and nothing is written.
+  // `change` ends the change and nothing is written. A save whose folder
+  // could not be synced after the rename is Error::NotDurable: the change
+  // is made (platform::ReplaceFile).
   Error ChangeAndSave(Missing missing, const std::function<Error(std::string* text)>& change) const;
 
-  // Under the lock, replaces the whole file with `text`.
+  // Under the lock, replaces the whole file with `text`; Error::NotDurable
+  // as ChangeAndSave says.
   Error Replace(std::string_view text) const;
 
  private:

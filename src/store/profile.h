@@ -38,7 +38,9 @@ struct Profile {
   // as it stands on disk now (DataFile::ChangeAndSave), so that whatever
   // another run saved since this record was loaded is kept. A file that
   // cannot be read or decoded at that moment is returned as an error and
-  // not written over.
+  // not written over. A save that is made but whose folder could not be
+  // synced after it is Error::NotDurable (DataFile::ChangeAndSave); so is
+  // such a Reset.
 
   // Sets `FileUrl` to the profile path of `files` and saves it there.
   Error RestoreFileUrl(const DataFiles& files);

@@ -105,11 +105,16 @@ const std::vector<Case>& EveryCase() {
 }
 
 // Runs the case on a file system that `prepare` sets up; returns its
-// outcome, and the files before and after, and after a clean run.
+// outcome: the files before, as the operation left them, and after a power
+// cut that follows it, and what else it left in the data directory.
 struct Outcome {
   Error error;
+  // The file the operation works on, as the store names it.
+  std::string path;
   std::map<std::string, FileState> before;
+  std::map<std::string, FileState> left;
   std::map<std::string, FileState> after;
+  std::vector<std::string> strays;
 };
 
 template <typename Prepare>
@@ -119,7 +124,19 @@ Outcome RunCase(const Case& c, const Prepare& prepare) {
   prepare(&file_system);
   Outcome outcome;
   outcome.before = home.Files();
-  outcome.error = StoreOperations().at(c.operation)(DataFiles(&file_system, home.home().path()));
+  const DataFiles files(&file_system, home.home().path());
+  EXPECT_TRUE(
+      files.GetFileUrl(OnTheWallet(c.operation) ? "wallet" : "profile", &outcome.path).ok());
+  outcome.error = StoreOperations().at(c.operation)(files);
+  outcome.left = home.Files();
+  if (Exists(home.home().DataDirectory())) {
+    for (const std::string& name : Entries(home.home().DataDirectory())) {
+      // Windows keeps the folder's lock in a file of its own.
+      if (name != "profile.json" && name != "wallet.json" && name != ".lock") {
+        outcome.strays.push_back(name);
+      }
+    }
+  }
   file_system.LoseWhatWasNotSynced();
   outcome.after = home.Files();
   return outcome;
@@ -163,40 +180,72 @@ void ExpectEachFileOldOrNew(const Outcome& outcome, const CleanRun& clean,
   }
 }
 
-// The few failures that an operation drops on purpose, and then goes on,
-// each the first sync of a directory: where the data directory's own
-// creation is not synced into the home, a power cut loses only the first
-// run's text, which the next start writes again; and a new empty wallet
-// that is in place but not synced holds nothing of the user's either.
+// The syncs of a directory that an operation makes for what holds nothing
+// of the user's, and whose failure it drops: the data directory's creation
+// in the home, which a first run syncs first, and a first text in place of
+// a missing file (the first run's profile, an empty wallet), which the
+// next load writes again.
 bool DroppedOnPurpose(const Case& c, Call call, int nth) {
-  if (call != Call::kSyncDirectory || nth != 1) return false;
-  if (c.start == Start::kNoDirectory) return c.operation == "profile load";
-  return c.start == Start::kNoWallet &&
+  if (call != Call::kSyncDirectory) return false;
+  if (c.start == Start::kNoDirectory) return c.operation == "profile load" && nth <= 2;
+  return c.start == Start::kNoWallet && nth == 1 &&
          (c.operation == "wallet load" || c.operation == "wallet change");
 }
 
-// Every failed call fails the operation, with that call's failure, and
-// leaves each file whole.
-TEST(SaveFaultsTest, EveryFailedCallFailsTheOperationAndLeavesEachFileWhole) {
+// Every call up to a save's rename, the rename too, can fail the save, and
+// that failure is what the operation reports: the file is left as it was,
+// and no temporary file beside it.
+TEST(SaveFaultsTest, EveryFailedCallUpToTheRenameFailsTheOperationAndLeavesEachFileWhole) {
   for (const Case& c : EveryCase()) {
     const CleanRun clean = RunClean(c);
     for (Call call : FaultInjectingFileSystem::kEveryCall) {
+      if (call == Call::kSyncDirectory) continue;
       for (int nth = 1; nth <= clean.calls.at(call); ++nth) {
         const std::string where = c.Name() + ", failed " + FaultInjectingFileSystem::NameOf(call) +
                                   " #" + std::to_string(nth);
         const Outcome outcome = RunCase(
             c, [&](FaultInjectingFileSystem* file_system) { file_system->FailCall(call, nth); });
-        if (!DroppedOnPurpose(c, call, nth)) {
-          EXPECT_FALSE(outcome.error.ok()) << where << ": reported success";
-          // The failure is the call's own, even where the file it left
-          // missing would fail a read after it.
-          const std::string cause = std::string(FaultInjectingFileSystem::NameOf(call)) + " ";
-          EXPECT_EQ(outcome.error.text().substr(0, cause.size()), cause) << where;
-          EXPECT_NE(outcome.error.text().find(": injected failure"), std::string::npos)
-              << where << ": " << outcome.error.text();
-        }
+        EXPECT_FALSE(outcome.error.ok()) << where << ": reported success";
+        // The failure is the call's own, even where the file it left
+        // missing would fail a read after it.
+        const std::string cause = std::string(FaultInjectingFileSystem::NameOf(call)) + " ";
+        EXPECT_EQ(outcome.error.text().substr(0, cause.size()), cause) << where;
+        EXPECT_NE(outcome.error.text().find(": injected failure"), std::string::npos)
+            << where << ": " << outcome.error.text();
+        EXPECT_FALSE(outcome.error.IsNotDurable()) << where << ": " << outcome.error.text();
         ExpectEachFileOldOrNew(outcome, clean, where);
+        EXPECT_EQ(outcome.strays, std::vector<std::string>{}) << where;
       }
+    }
+  }
+}
+
+// Once the rename is made, so is the change: a failed sync of the folder
+// after it says that a power cut may take it back, but does not undo it,
+// lest the user make it again. Where the save wrote only a first text, or
+// the sync was the new data directory's, the failure is dropped.
+TEST(SaveFaultsTest, AFailedSyncOfTheFolderAfterTheRenameKeepsTheChangeAndSaysSo) {
+  for (const Case& c : EveryCase()) {
+    const CleanRun clean = RunClean(c);
+    for (int nth = 1; nth <= clean.calls.at(Call::kSyncDirectory); ++nth) {
+      const std::string where = c.Name() + ", failed sync directory #" + std::to_string(nth);
+      const Outcome outcome = RunCase(c, [&](FaultInjectingFileSystem* file_system) {
+        file_system->FailCall(Call::kSyncDirectory, nth);
+      });
+      if (DroppedOnPurpose(c, Call::kSyncDirectory, nth)) {
+        EXPECT_TRUE(outcome.error.ok()) << where << ": " << outcome.error.text();
+      } else {
+        EXPECT_TRUE(outcome.error.IsNotDurable()) << where << ": " << outcome.error.text();
+        // The folder as the system names it follows, which Windows gives
+        // in a form of its own.
+        const std::string warning =
+            outcome.path + " is saved, but may not survive a power cut: sync directory ";
+        EXPECT_EQ(outcome.error.text().substr(0, warning.size()), warning) << where;
+        EXPECT_NE(outcome.error.text().find(": injected failure"), std::string::npos) << where;
+      }
+      EXPECT_EQ(outcome.left, clean.files) << where << ": the change was not made";
+      EXPECT_EQ(outcome.strays, std::vector<std::string>{}) << where;
+      ExpectEachFileOldOrNew(outcome, clean, where);
     }
   }
 }

@@ -31,12 +31,15 @@ struct Wallet {
   // creates it), hands the holdings to `change` and writes every entry
   // back, keys in byte order. Returns the first failure of the load, of
   // `change` (then nothing is written), of the encoding (an amount that is
-  // NaN or infinite; nothing is written) or of the write. The wallet keeps
-  // what `change` made of it even when the save fails.
+  // NaN or infinite; nothing is written) or of the write; a write that is
+  // made but whose folder could not be synced after it is
+  // Error::NotDurable. The wallet keeps what `change` made of it even when
+  // the save fails.
   Error ChangeAndSave(const DataFiles& files,
                       const std::function<Error(json::NumberMap* holdings)>& change);
 
-  // Replaces the wallet file with "{}". The wallet in memory stays.
+  // Replaces the wallet file with "{}" (Error::NotDurable as above). The
+  // wallet in memory stays.
   Error Reset(const DataFiles& files) const;
 };
 
