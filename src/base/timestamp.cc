@@ -1,6 +1,8 @@
 #include "base/timestamp.h"
 
 #include <cstdio>
+#include <string>
+#include <utility>
 
 #include "base/quote.h"
 
@@ -76,28 +78,41 @@ CivilTime Timestamp::Civil() const {
   return civil;
 }
 
-std::string FormatRfc3339(const Timestamp& time) {
+Error FormatRfc3339(const Timestamp& time, std::string* text) {
   const CivilTime civil = time.Civil();
   char buffer[64];
   int length = std::snprintf(buffer, sizeof buffer, "%04lld-%02d-%02dT%02d:%02d:%02d",
                              static_cast<long long>(civil.year), civil.month, civil.day, civil.hour,
                              civil.minute, civil.second);
-  std::string text(buffer, length);
+  std::string out(buffer, length);
   if (time.nanoseconds != 0) {
     std::snprintf(buffer, sizeof buffer, ".%09d", time.nanoseconds);
     std::string fraction(buffer);
     while (fraction.back() == '0') fraction.pop_back();
-    text += fraction;
+    out += fraction;
   }
+  const int64_t magnitude =
+      time.offset_seconds < 0 ? -int64_t{time.offset_seconds} : time.offset_seconds;
   if (time.offset_seconds == 0) {
-    text += 'Z';
+    out += 'Z';
   } else {
-    const int magnitude = time.offset_seconds < 0 ? -time.offset_seconds : time.offset_seconds;
-    std::snprintf(buffer, sizeof buffer, "%c%02d:%02d", time.offset_seconds < 0 ? '-' : '+',
-                  magnitude / 3600, magnitude / 60 % 60);
-    text += buffer;
+    std::snprintf(buffer, sizeof buffer, "%c%02lld:%02lld", time.offset_seconds < 0 ? '-' : '+',
+                  static_cast<long long>(magnitude / 3600),
+                  static_cast<long long>(magnitude / 60 % 60));
+    out += buffer;
   }
-  return text;
+  // A zone such as TZ=XXX-24:59 or a clock set past 9999 would otherwise
+  // leave a file that every later run refuses to read.
+  if (civil.year < 0 || civil.year > 9999) {
+    return Error::Failure("time " + Quote(out) +
+                          " cannot be written: its year is outside 0000 to 9999");
+  }
+  if (magnitude >= 24 * 3600) {
+    return Error::Failure("time " + Quote(out) +
+                          " cannot be written: its offset from UTC is 24 hours or more");
+  }
+  *text = std::move(out);
+  return Error();
 }
 
 Error ParseRfc3339(std::string_view text, Timestamp* time) {

@@ -41,8 +41,12 @@ struct Timestamp {
 };
 
 // RFC 3339 with up to nine fraction digits, trailing zeros dropped, and "Z"
-// for a zero offset: 2024-03-05T18:42:07.1234567+01:00.
-std::string FormatRfc3339(const Timestamp& time);
+// for a zero offset: 2024-03-05T18:42:07.1234567+01:00. A time that
+// ParseRfc3339 would refuse, whose year in its zone is outside 0000 to 9999
+// or whose offset is 24 hours or more, fails with an error that quotes the
+// text it would have been, and `text` is left as it was: whatever is written
+// must read back.
+Error FormatRfc3339(const Timestamp& time, std::string* text);
 
 // Reads date "T" time, an optional "." and fraction (digits past the ninth
 // are ignored), and "Z" or an offset "+hh:mm" / "-hh:mm". The result keeps

@@ -10,6 +10,10 @@ namespace {
 // 2024-03-05T17:42:07Z and 2024-02-29T22:30:00Z.
 constexpr int64_t kMarchFifth = 1709660527;
 constexpr int64_t kLeapDayEvening = 1709245800;
+// The first and last second the form has a year for: 0000-01-01T00:00:00Z
+// and 9999-12-31T23:59:59Z.
+constexpr int64_t kFirstSecondOfYearZero = -62167219200;
+constexpr int64_t kLastSecondOfYear9999 = 253402300799;
 
 TEST(FormatRfc3339Test, WritesTheClockReadingOfTheCarriedZone) {
   struct Row {
@@ -26,10 +30,39 @@ TEST(FormatRfc3339Test, WritesTheClockReadingOfTheCarriedZone) {
       {{kMarchFifth, 0, -(5 * 3600 + 30 * 60)}, "2024-03-05T12:12:07-05:30"},
       {{kLeapDayEvening, 0, 2 * 3600}, "2024-03-01T00:30:00+02:00"},
       {{kLeapDayEvening, 0, -23 * 3600 - 59 * 60}, "2024-02-28T22:31:00-23:59"},
-      {{253402300799, 0, 0}, "9999-12-31T23:59:59Z"},
+      {{kLeapDayEvening, 0, 23 * 3600 + 59 * 60}, "2024-03-01T22:29:00+23:59"},
+      {{kFirstSecondOfYearZero, 0, 0}, "0000-01-01T00:00:00Z"},
+      {{kLastSecondOfYear9999, 0, 0}, "9999-12-31T23:59:59Z"},
   };
   for (const Row& row : rows) {
-    EXPECT_EQ(FormatRfc3339(row.time), row.text);
+    std::string text;
+    EXPECT_TRUE(FormatRfc3339(row.time, &text).ok()) << row.text;
+    EXPECT_EQ(text, row.text);
+  }
+}
+
+TEST(FormatRfc3339Test, RefusesWhatTheParserWouldRefuseAndLeavesTheTextAlone) {
+  struct Row {
+    Timestamp time;
+    std::string error;
+  };
+  const std::string kYear = " cannot be written: its year is outside 0000 to 9999";
+  const std::string kOffset = " cannot be written: its offset from UTC is 24 hours or more";
+  const Row rows[] = {
+      {{kLastSecondOfYear9999 + 1, 0, 0}, "time \"10000-01-01T00:00:00Z\"" + kYear},
+      {{kFirstSecondOfYearZero - 1, 0, 0}, "time \"-001-12-31T23:59:59Z\"" + kYear},
+      // The year is the one of the zone the time carries.
+      {{kLastSecondOfYear9999, 0, 3600}, "time \"10000-01-01T00:59:59+01:00\"" + kYear},
+      {{kFirstSecondOfYearZero, 0, -60}, "time \"-001-12-31T23:59:00-00:01\"" + kYear},
+      {{254087045553, 500000000, 0}, "time \"10021-09-12T06:52:33.5Z\"" + kYear},
+      {{kMarchFifth, 0, 24 * 3600}, "time \"2024-03-06T17:42:07+24:00\"" + kOffset},
+      {{kMarchFifth, 0, -(24 * 3600 + 59 * 60)}, "time \"2024-03-04T16:43:07-24:59\"" + kOffset},
+      {{kMarchFifth, 0, 100 * 3600}, "time \"2024-03-09T21:42:07+100:00\"" + kOffset},
+  };
+  for (const Row& row : rows) {
+    std::string text = "old text";
+    EXPECT_EQ(FormatRfc3339(row.time, &text).text(), row.error);
+    EXPECT_EQ(text, "old text") << row.error;
   }
 }
 
@@ -98,11 +131,17 @@ TEST(ParseRfc3339Test, QuotesTheRejectedTextOnOneLine) {
 }
 
 TEST(ParseRfc3339Test, ReadsBackWhatFormatWrote) {
-  for (const Timestamp& time : {Timestamp(), Timestamp{kMarchFifth, 120000000, -3600},
-                                Timestamp{-62135596800 + 86399, 7, 0}, Timestamp{0, 0, 45 * 60}}) {
+  for (const Timestamp& time :
+       {Timestamp(), Timestamp{kMarchFifth, 120000000, -3600},
+        Timestamp{-62135596800 + 86399, 7, 0}, Timestamp{0, 0, 45 * 60},
+        Timestamp{kFirstSecondOfYearZero, 0, 0}, Timestamp{kLastSecondOfYear9999, 999999999, 0},
+        Timestamp{kMarchFifth, 0, 23 * 3600 + 59 * 60},
+        Timestamp{kMarchFifth, 0, -(23 * 3600 + 59 * 60)}}) {
+    std::string text;
+    ASSERT_TRUE(FormatRfc3339(time, &text).ok());
     Timestamp read;
-    ASSERT_TRUE(ParseRfc3339(FormatRfc3339(time), &read).ok()) << FormatRfc3339(time);
-    EXPECT_EQ(read, time) << FormatRfc3339(time);
+    ASSERT_TRUE(ParseRfc3339(text, &read).ok()) << text;
+    EXPECT_EQ(read, time) << text;
   }
 }
 

@@ -285,6 +285,55 @@ TEST(ResetCommandTest, AResetWhoseFolderCannotBeSyncedIsMadeAndWarnedOf) {
   }
 }
 
+TEST(ResetCommandTest, AStartTimeTheProfileCannotHoldIsTheErrorAndNothingIsWritten) {
+  const std::string kYear =
+      "time \"10021-09-12T07:00:00Z\" cannot be written: its year is outside 0000 to 9999";
+  const std::string kOffset =
+      "time \"2027-01-05T07:59:00+24:59\" cannot be written: its offset from UTC is 24 hours "
+      "or more";
+  const struct {
+    const char* what;
+    Timestamp start_time;
+    ResetTarget target;
+    std::string error;
+    bool wallet_reset;
+  } cases[] = {
+      {"both, past the year 9999",
+       {1799046000 + 8000LL * 365 * 86400, 0, 0},
+       ResetTarget::kBoth,
+       kYear,
+       false},
+      {"both, in a zone too far east",
+       {1799046000, 0, 24 * 3600 + 59 * 60},
+       ResetTarget::kBoth,
+       kOffset,
+       false},
+      {"the profile, in a zone too far east",
+       {1799046000, 0, 24 * 3600 + 59 * 60},
+       ResetTarget::kProfile,
+       kOffset,
+       false},
+      // The empty wallet holds no time.
+      {"the wallet, past the year 9999",
+       {1799046000 + 8000LL * 365 * 86400, 0, 0},
+       ResetTarget::kWallet,
+       "",
+       true},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.what);
+    ProfileScenario scenario;
+    const std::string profile_before = ReadFile(scenario.home().ProfilePath());
+    WriteFile(scenario.home().WalletPath(), "{\"BTC\":1}");
+    Context context = scenario.MakeContext();
+    context.start_time = row.start_time;
+    EXPECT_EQ(ErrorText(Reset(context, scenario.profile, row.target)), row.error);
+    EXPECT_EQ(scenario.lines, std::vector<std::string>{});
+    EXPECT_EQ(ReadFile(scenario.home().ProfilePath()), profile_before);
+    EXPECT_EQ(ReadFile(scenario.home().WalletPath()), row.wallet_reset ? "{}" : "{\"BTC\":1}");
+  }
+}
+
 TEST(ResetCommandTest, AFailedWriteIsTheErrorAndTheWalletWaitsForTheProfile) {
   {
     SCOPED_TRACE("the profile's rename fails");

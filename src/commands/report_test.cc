@@ -86,6 +86,28 @@ TEST(ReportTest, AnEmptyWalletTotalsZeroAndSavesIt) {
   EXPECT_EQ(scenario.ProfileText(), scenario.SavedProfile("0"));
 }
 
+TEST(ReportTest, AClockTheProfileCannotHoldStillReportsAndLeavesTheLastTotal) {
+  const struct {
+    const char* what;
+    Timestamp now;  // reads 14:03:07 in its zone
+  } cases[] = {
+      {"a zone 24 hours and 59 minutes east", {1709557447, 0, 24 * 3600 + 59 * 60}},
+      {"a year past 9999", {254087071387, 0, 0}},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.what);
+    ReportScenario scenario;
+    const std::string profile_before = scenario.ProfileText();
+    const Error error = scenario.Run(row.now);
+    EXPECT_TRUE(error.ok()) << error.text();
+    EXPECT_EQ(scenario.Output(),
+              BannerLine() + kGreeting + kBitcoinLine + kEtherLine + kTotalLine +
+                  "This is £1200.00 (8.57%) more than when you last checked at 09:15:00\n");
+    // The next report compares with the older total, 14000, again.
+    EXPECT_EQ(scenario.ProfileText(), profile_before);
+  }
+}
+
 TEST(ReportTest, WritesToStandardOutputUnlessToldOtherwise) {
   TemporaryHome home;
   store::Profile profile;

@@ -1,5 +1,6 @@
 #include "json/writer.h"
 
+#include <string>
 #include <type_traits>
 #include <variant>
 
@@ -40,7 +41,9 @@ Error AppendRecord(const Record& record, std::string* out) {
           } else if constexpr (std::is_same_v<Target, double*>) {
             return AppendNumber(*variable, out);
           } else if constexpr (std::is_same_v<Target, Timestamp*>) {
-            AppendQuoted(FormatRfc3339(*variable), out);
+            std::string time;
+            if (Error error = FormatRfc3339(*variable, &time); !error.ok()) return error;
+            AppendQuoted(time, out);
           } else if constexpr (std::is_same_v<Target, NumberMap*>) {
             return AppendMap(*variable, out);
           } else {

@@ -76,6 +76,17 @@ TEST(WriteRecordTest, RefusesNaNAndInfinityLeavingTheTextAlone) {
   }
 }
 
+TEST(WriteRecordTest, RefusesATimeTheReaderWouldRefuseLeavingTheTextAlone) {
+  // 2027-01-04T07:00:00Z in a zone 24 hours and 59 minutes east of UTC.
+  Profile profile;
+  profile.last_checked_time = {1799046000, 0, 24 * 3600 + 59 * 60};
+  std::string text = "old text";
+  EXPECT_EQ(Write(profile.AsRecord(), &text).text(),
+            "time \"2027-01-05T07:59:00+24:59\" cannot be written: its offset from UTC is 24 "
+            "hours or more");
+  EXPECT_EQ(text, "old text");
+}
+
 TEST(WriteRecordTest, WritesNestedRecordsAndMaps) {
   double ask = 2.5;
   std::string symbol = "BTC";

@@ -117,6 +117,38 @@ TEST(ProfileSaveTest, ANumberThatCannotBeWrittenLeavesTheFileAsItWas) {
   EXPECT_EQ(ReadFile(home.ProfilePath()), before);
 }
 
+TEST(ProfileSaveTest, ATimeTheReaderWouldRefuseLeavesTheFileAsItWas) {
+  // 2027-01-04T07:00:00Z, as a clock reads it in a zone 24 hours and 59
+  // minutes east, and 8000 years of 365 days later.
+  const struct {
+    const char* what;
+    Error (*save)(const DataFiles&, Profile&);
+    const char* error;
+  } cases[] = {
+      {"a valuation in a zone too far east",
+       [](const DataFiles& f, Profile& p) {
+         return p.SetLastCheckedAndSave(f, {1799046000, 0, 24 * 3600 + 59 * 60}, 2);
+       },
+       "time \"2027-01-05T07:59:00+24:59\" cannot be written: its offset from UTC is 24 hours "
+       "or more"},
+      {"a reset past the year 9999",
+       [](const DataFiles& f, Profile& p) {
+         return p.Reset(f, DefaultProfile({1799046000 + 8000LL * 365 * 86400, 0, 0}));
+       },
+       "time \"10021-09-12T07:00:00Z\" cannot be written: its year is outside 0000 to 9999"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.what);
+    TemporaryHome home;
+    Profile profile = LoadedProfile(home);
+    ASSERT_TRUE(profile.SetNameAndSave(DataFilesIn(home), "Ada").ok());
+    const std::string before = ReadFile(home.ProfilePath());
+    EXPECT_EQ(row.save(DataFilesIn(home), profile).text(), row.error);
+    EXPECT_EQ(ReadFile(home.ProfilePath()), before);
+    EXPECT_TRUE(LoadedProfile(home).LastCheckedTime.IsZero());
+  }
+}
+
 TEST(ProfileSaveTest, AFailedWriteIsReportedByEverySetterAndKeepsTheChangeInMemory) {
   TemporaryHome home;
   Profile profile = LoadedProfile(home);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 
 #include "tests/support/files.h"
 #include "tests/support/target_system.h"
@@ -126,6 +127,48 @@ TEST(ResetTest, PutsBackTheDefaultsTheOptionsChoose) {
       EXPECT_EQ(after, profile);
     }
     EXPECT_EQ(ReadFile(home.WalletPath()), row.wallet_reset ? "{}" : "{\"BTC\":1}");
+  }
+}
+
+TEST(ResetTest, AClockTheProfileCannotHoldIsReportedAndNothingIsWritten) {
+  const std::string kClockReading = "[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}(\\.[0-9]+)?";
+  const struct {
+    const char* what;
+    Environment variables;
+    std::string error;  // a pattern: the time is the clock's
+  } cases[] = {
+      {"a zone 24 hours and 59 minutes east",
+       {{"TZ", "XXX-24:59"}},
+       "panic: time \"[0-9]{4}-" + kClockReading +
+           "\\+24:59\" cannot be written: its offset from UTC is 24 hours or more\n"},
+#ifdef VY_FAKETIME_LIBRARY
+      // The file times stay true, for Wine compares them with its own.
+      {"a clock 8000 years ahead",
+       {{"LD_PRELOAD", VY_FAKETIME_LIBRARY},
+        {"FAKETIME", "+8000y"},
+        {"FAKETIME_DONT_FAKE_MONOTONIC", "1"},
+        {"NO_FAKE_STAT", "1"}},
+       "panic: time \"[0-9]{5}-" + kClockReading +
+           "Z\" cannot be written: its year is outside 0000 to 9999\n"},
+#endif
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.what);
+    TemporaryHome home;
+    ExpectSuccess(RunVy(home, {"set", "name", "Ada"}), "");
+    ExpectSuccess(RunVy(home, {"buy", "1", "BTC"}),
+                  "Previous holdings of BTC : 0\nNew holdings of BTC : 1\n");
+    const std::string profile = ReadFile(home.ProfilePath());
+
+    Environment environment = home.Variables();
+    environment.insert(row.variables.begin(), row.variables.end());
+    const RunResult run = RunVy({"reset"}, environment);
+    EXPECT_EQ(run.standard_output, "");
+    EXPECT_TRUE(std::regex_match(run.standard_error, std::regex(row.error))) << run.standard_error;
+    EXPECT_EQ(run.exit_status, 2);
+    EXPECT_EQ(ReadFile(home.ProfilePath()), profile);
+    EXPECT_EQ(ReadFile(home.WalletPath()), "{\"BTC\":1}");
+    ExpectSuccess(RunVy(home, {"get", "profile"}), "Name: Ada\nToken: \nBase Currency: GBP\n");
   }
 }
 

@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,15 +24,6 @@ constexpr char kFiatPath[] = "/v3/latest";
 constexpr char kRateAnswer[] = R"({"data":{"GBP":{"value":0.8}}})";
 const std::string kBitcoinPath = "/api/ticker/BTC/USD";
 const std::string kEtherPath = "/api/ticker/ETH/USD";
-
-// The report's output with the parts that follow the clock (the greeting
-// and the time of the total) written as they would be at 14:03:07.
-std::string AtAfternoonTime(const std::string& output) {
-  const std::string greeted = std::regex_replace(
-      output, std::regex("Good (morning|afternoon|evening) "), "Good afternoon ");
-  return std::regex_replace(greeted, std::regex("(\nTotal: [^\n]* at )[0-9:]{8}\n"),
-                            "$0114:03:07\n");
-}
 
 const std::string kHead =
     std::string(kBanner) + "Good afternoon Ada, let's check your crypto on this fine day.\n\n";

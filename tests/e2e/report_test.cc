@@ -53,6 +53,36 @@ TEST_F(ReportTest, ValuesEveryHoldingAndComparesWithTheLastReport) {
             requests.end());
 }
 
+TEST_F(ReportTest, AZoneTheProfileCannotHoldLeavesTheLastTotalForTheNextReport) {
+  WriteProfile("14000");
+  WriteFile(home_.WalletPath(), R"({"BTC":0.5,"ETH":2})");
+  // Start-up stores the profile's path first.
+  ExpectSuccess(RunVy(home_, {"get", "profile"}), "Name: Ada\nToken: *&b+c\nBase Currency: GBP\n");
+  const std::string profile = ReadFile(home_.ProfilePath());
+  const auto expect_compared_with_14000 = [](const RunResult& run) {
+    EXPECT_EQ(run.standard_error, "");
+    EXPECT_EQ(run.exit_status, 0);
+    const std::string output = AtAfternoonTime(run.standard_output);
+    EXPECT_TRUE(HoldingsInEitherOrder(
+        output,
+        std::string(kBanner) + "Good afternoon Ada, let's check your crypto on this fine day.\n\n",
+        "\nTotal: \xC2\xA3"
+        "15200.00 at 14:03:07\n"
+        "This is \xC2\xA3"
+        "1200.00 (8.57%) more than when you last checked at 09:15:00\n"))
+        << output;
+  };
+
+  // A time 24 hours and 59 minutes east of UTC could not be read back.
+  Environment far_east = ReportEnvironment();
+  far_east["TZ"] = "XXX-24:59";
+  expect_compared_with_14000(RunVy({}, far_east));
+  EXPECT_EQ(ReadFile(home_.ProfilePath()), profile);
+
+  expect_compared_with_14000(RunReport());
+  EXPECT_NE(ReadFile(home_.ProfilePath()).find("\"lastCheckedAmount\":15200}"), std::string::npos);
+}
+
 TEST_F(ReportTest, AFailedLookupEndsTheRunAndSavesNothing) {
   WriteProfile("14000");
   WriteFile(home_.WalletPath(), R"({"BTC":0.5,"NOPE":1})");

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <regex>
 #include <string>
 
 #include "tests/support/files.h"
@@ -50,6 +51,15 @@ inline std::string OutputAfterGreeting(const std::string& output) {
   const size_t found = output.find(greeting_end);
   if (output.rfind(kBanner, 0) != 0 || found == std::string::npos) return "no greeting: " + output;
   return output.substr(found + greeting_end.size());
+}
+
+// The report's output with the parts that follow the clock (the greeting
+// and the time of the total) written as they would be at 14:03:07.
+inline std::string AtAfternoonTime(const std::string& output) {
+  const std::string greeted = std::regex_replace(
+      output, std::regex("Good (morning|afternoon|evening) "), "Good afternoon ");
+  return std::regex_replace(greeted, std::regex("(\nTotal: [^\n]* at )[0-9:]{8}\n"),
+                            "$0114:03:07\n");
 }
 
 // Tomorrow's date in UTC: late enough for the doubles' fresh certificates

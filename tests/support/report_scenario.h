@@ -91,9 +91,12 @@ class ReportScenario {
 
   void SaveProfile() { EXPECT_TRUE(profile.Reset(files(), profile).ok()); }
 
-  Error Run(const std::string& now = "2024-03-05T14:03:07+01:00") {
+  Error Run(const std::string& now = "2024-03-05T14:03:07+01:00") { return Run(At(now)); }
+
+  // A report whose clock reads `now`, which need not be a time a file can hold.
+  Error Run(const Timestamp& now) {
     commands::Context context{files()};
-    context.clock = [time = At(now)] { return time; };
+    context.clock = [now] { return now; };
     context.write_line = [this](std::string_view text) { writes.emplace_back(text); };
     return commands::Report(context, &profile, &prices);
   }
