@@ -117,7 +117,8 @@ cli::Application BuildCommandTable() {
            .arguments = "<code>",
            .places = {{.name = "code", .words = BaseCurrencyCodes()}},
            .text = "The report values the holdings in it. It is upper-cased, and must then be "
-                   "one of the three.",
+                   "one of the three. A new currency sets the last total to 0, so the next "
+                   "report compares with none.",
            .action = RunSetCurrency},
           {.name = "name",
            .aliases = {"n"},

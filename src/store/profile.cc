@@ -121,7 +121,14 @@ Error Profile::SetCurrencyAndSave(const DataFiles& files, const std::string& cur
     return Error::Failure("base currency must be " + ListedBaseCurrencies() + ", not " +
                           Abridged(code));
   }
-  return ChangeAndSave(files, [&](Profile* profile) { profile->BaseCurrency = code; });
+  return ChangeAndSave(files, [&](Profile* profile) {
+    // A total is in the currency it was taken in, and the next report must
+    // not compare it with one in another. The file is judged by its own
+    // currency, which another run may have changed since this one loaded it.
+    if (profile->BaseCurrency == code) return;
+    profile->BaseCurrency = code;
+    profile->LastCheckedAmount = 0;
+  });
 }
 
 Error Profile::SetLastCheckedAndSave(const DataFiles& files, const Timestamp& time, double amount) {

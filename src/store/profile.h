@@ -48,7 +48,10 @@ struct Profile {
   Error SetTokenAndSave(const DataFiles& files, const std::string& token);
   // Refuses the empty name.
   Error SetNameAndSave(const DataFiles& files, const std::string& name);
-  // kBaseCurrencies, any case.
+  // kBaseCurrencies, any case. A currency other than the one held sets
+  // `LastCheckedAmount` to 0, as a reset does, so that no report compares
+  // totals in two currencies; `LastCheckedTime` stays. The same currency
+  // again leaves the total as it is.
   Error SetCurrencyAndSave(const DataFiles& files, const std::string& currency);
   // Records a valuation of `amount` taken at `time`.
   Error SetLastCheckedAndSave(const DataFiles& files, const Timestamp& time, double amount);

@@ -190,6 +190,46 @@ TEST(ProfileSetterTest, SetCurrencyUpperCasesAndAcceptsOnlyThreeCodes) {
   }
 }
 
+TEST(ProfileSetterTest, ANewCurrencyForgetsTheLastTotalAndKeepsItsTime) {
+  const struct {
+    const char* input;
+    const char* currency;
+    double amount;
+  } cases[] = {
+      {"usd", "USD", 0},
+      {"eur", "EUR", 0},
+      {"gbp", "GBP", 15200},
+      {"jpy", "GBP", 15200},
+  };
+  Timestamp checked;
+  ASSERT_TRUE(ParseRfc3339("2024-03-05T14:03:07+01:00", &checked).ok());
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.input);
+    TemporaryHome home;
+    Profile profile = LoadedProfile(home);
+    ASSERT_TRUE(profile.SetLastCheckedAndSave(DataFilesIn(home), checked, 15200).ok());
+    (void)profile.SetCurrencyAndSave(DataFilesIn(home), row.input);
+    for (const Profile& record : {profile, LoadedProfile(home)}) {
+      EXPECT_EQ(record.BaseCurrency, row.currency);
+      EXPECT_EQ(record.LastCheckedAmount, row.amount);
+      EXPECT_EQ(record.LastCheckedTime, checked);
+    }
+  }
+}
+
+TEST(ProfileSetterTest, ANewCurrencyKeepsATotalAnotherRunTookInIt) {
+  TemporaryHome home;
+  Profile profile = LoadedProfile(home);
+  Profile other_run = LoadedProfile(home);
+  ASSERT_TRUE(other_run.SetCurrencyAndSave(DataFilesIn(home), "usd").ok());
+  ASSERT_TRUE(other_run.SetLastCheckedAndSave(DataFilesIn(home), platform::Now(), 900).ok());
+  profile.LastCheckedAmount = 15200;  // in pounds, as this run loaded it
+
+  ASSERT_TRUE(profile.SetCurrencyAndSave(DataFilesIn(home), "usd").ok());
+  EXPECT_EQ(profile.LastCheckedAmount, 0);
+  EXPECT_EQ(LoadedProfile(home).LastCheckedAmount, 900);
+}
+
 TEST(ProfileSetterTest, NameMustNotBeEmptyButTokenMay) {
   TemporaryHome home;
   Profile profile = LoadedProfile(home);
@@ -238,18 +278,24 @@ TEST(ProfileSetterTest, SetLastCheckedKeepsWhatAnotherRunSavedMeanwhile) {
 }
 
 TEST(ProfileSetterTest, EverySetterKeepsWhatAReportSavedMeanwhile) {
+  constexpr char kReportsSave[] =
+      "\"lastCheckedTime\":\"2024-03-05T14:03:07+01:00\",\"lastCheckedAmount\":15200}";
   const struct {
     const char* name;
     Error (*set)(const DataFiles&, Profile&);
     const char* member;  // what the setter's own change looks like in the file
+    // What is left of the report's save: a new currency forgets its total.
+    const char* last_checked;
   } setters[] = {
       {"token", [](const DataFiles& f, Profile& p) { return p.SetTokenAndSave(f, "t0ken"); },
-       "\"token\":\"t0ken\""},
+       "\"token\":\"t0ken\"", kReportsSave},
       {"name", [](const DataFiles& f, Profile& p) { return p.SetNameAndSave(f, "Grace"); },
-       "\"name\":\"Grace\""},
+       "\"name\":\"Grace\"", kReportsSave},
       {"currency", [](const DataFiles& f, Profile& p) { return p.SetCurrencyAndSave(f, "usd"); },
-       "\"baseCurrency\":\"USD\""},
-      {"path", [](const DataFiles& f, Profile& p) { return p.RestoreFileUrl(f); }, "\"fileUrl\":"},
+       "\"baseCurrency\":\"USD\"",
+       "\"lastCheckedTime\":\"2024-03-05T14:03:07+01:00\",\"lastCheckedAmount\":0}"},
+      {"path", [](const DataFiles& f, Profile& p) { return p.RestoreFileUrl(f); },
+       "\"fileUrl\":", kReportsSave},
   };
   Timestamp checked;
   ASSERT_TRUE(ParseRfc3339("2024-03-05T14:03:07+01:00", &checked).ok());
@@ -264,10 +310,7 @@ TEST(ProfileSetterTest, EverySetterKeepsWhatAReportSavedMeanwhile) {
     ASSERT_TRUE(error.ok()) << error.text();
     const std::string saved = ReadFile(home.ProfilePath());
     EXPECT_NE(saved.find(setter.member), std::string::npos) << saved;
-    EXPECT_NE(saved.find("\"lastCheckedTime\":\"2024-03-05T14:03:07+01:00\","
-                         "\"lastCheckedAmount\":15200}"),
-              std::string::npos)
-        << saved;
+    EXPECT_NE(saved.find(setter.last_checked), std::string::npos) << saved;
   }
 }
 

@@ -83,6 +83,38 @@ TEST_F(ReportTest, AZoneTheProfileCannotHoldLeavesTheLastTotalForTheNextReport) 
   EXPECT_NE(ReadFile(home_.ProfilePath()).find("\"lastCheckedAmount\":15200}"), std::string::npos);
 }
 
+TEST_F(ReportTest, ANewCurrencyLeavesNoTotalToCompareWith) {
+  WriteProfile("14000");
+  WriteFile(home_.WalletPath(), R"({"BTC":0.5,"ETH":2})");
+  const std::string saved = R"({"name":"Ada","token":"a\u0026b+c","baseCurrency":")";
+  const std::string path =
+      R"(","fileUrl":")" + JsonEscaped(home_.ProfilePathAsVyNamesIt()) +
+      R"(","lastCheckedTime":"2024-03-05T09:15:00+01:00","lastCheckedAmount":)";
+  ExpectSuccess(RunVy(home_, {"set", "currency", "gbp"}), "");
+  EXPECT_EQ(ReadFile(home_.ProfilePath()), saved + "GBP" + path + "14000}");
+  ExpectSuccess(RunVy(home_, {"set", "currency", "usd"}), "");
+  EXPECT_EQ(ReadFile(home_.ProfilePath()), saved + "USD" + path + "0}");
+  ExpectSuccess(RunVy(home_, {"set", "c", "USD"}), "");
+  EXPECT_EQ(ReadFile(home_.ProfilePath()), saved + "USD" + path + "0}");
+
+  services_.SetRoutes({
+      {"/v3/latest", Route::Answer(R"({"data":{"USD":{"code":"USD","value":1}}})")},
+      {"/api/ticker/BTC/USD", Route::Answer(R"({"ask":30000})")},
+      {"/api/ticker/ETH/USD", Route::Answer(R"({"ask":2000})")},
+  });
+  const RunResult run = RunReport();
+  EXPECT_EQ(run.standard_error, "");
+  EXPECT_EQ(run.exit_status, 0);
+  const std::string head =
+      std::string(kBanner) + "Good afternoon Ada, let's check your crypto on this fine day.\n\n";
+  const std::string bitcoin = "You have $15000.00 worth of BTC (30000.00000 per BTC)\n";
+  const std::string ether = "You have $4000.00 worth of ETH (2000.00000 per ETH)\n";
+  const std::string total = "\nTotal: $19000.00 at 14:03:07\n";
+  const std::string output = AtAfternoonTime(run.standard_output);
+  EXPECT_TRUE(output == head + bitcoin + ether + total || output == head + ether + bitcoin + total)
+      << output;
+}
+
 TEST_F(ReportTest, AFailedLookupEndsTheRunAndSavesNothing) {
   WriteProfile("14000");
   WriteFile(home_.WalletPath(), R"({"BTC":0.5,"NOPE":1})");
