@@ -36,6 +36,10 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
+bool EndsWith(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
 // What the actions of the tree run with: they record their arguments
 // here instead of working.
 struct RecordingSession : vy::cli::Session {
@@ -123,6 +127,16 @@ std::optional<std::string> Unquote(std::string_view quoted) {
   return text;
 }
 
+// A value as a failure text quotes it, read back: the part it shows, with
+// `*cut` set when the mark after the closing quote says there was more.
+std::optional<std::string> UnquoteShown(std::string_view quoted, bool* cut) {
+  const std::size_t mark = vy::kCutMark.size();
+  *cut = quoted.size() > mark && quoted.substr(quoted.size() - mark) == vy::kCutMark &&
+         quoted[quoted.size() - mark - 1] == '"';
+  if (*cut) quoted.remove_suffix(mark);
+  return Unquote(quoted);
+}
+
 void CheckScreen(std::string_view screen) {
   Check(StartsWith(screen, "NAME:\n   vy"), "a screen starts with the name section", screen);
   Check(!screen.empty() && screen.back() == '\n', "a screen ends with a line feed", screen);
@@ -139,7 +153,8 @@ void CheckUsageErrorMessage(const std::string& message) {
     Check(for_option != std::string::npos, "the invalid value names its option", message);
     const std::string_view quoted = std::string_view(message).substr(
         kInvalidBoolean.size(), for_option - kInvalidBoolean.size());
-    Check(Unquote(quoted).has_value(), "the invalid value is quoted", message);
+    bool cut = false;
+    Check(UnquoteShown(quoted, &cut).has_value(), "the invalid value is quoted", message);
     return;
   }
   Check(StartsWith(message, "flag provided but not defined: -") ||
@@ -161,11 +176,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     start = end + 1;
   }
 
-  // Quoting loses nothing, whatever the bytes.
+  // Quoting loses nothing of what it shows, whatever the bytes, and says
+  // when it shows only the start of a long value.
   for (const std::string& word : arguments) {
     const std::string quoted = vy::Quote(word);
-    const std::optional<std::string> back = Unquote(quoted);
-    Check(back.has_value() && *back == word, "quoting can be read back", quoted);
+    const std::string_view shown = vy::ShownPart(word);
+    bool cut = false;
+    const std::optional<std::string> back = UnquoteShown(quoted, &cut);
+    Check(back.has_value() && *back == shown && cut == (shown.size() < word.size()),
+          "quoting can be read back", quoted);
   }
 
   RecordingSession session;
@@ -195,7 +214,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       break;
     case Outcome::Ending::kUnknownHelpTopic:
       Check(output.empty() && calls.empty(), "an unknown topic prints and runs nothing");
-      Check(StartsWith(error, "No help topic for '") && error.back() == '\'',
+      Check(StartsWith(error, "No help topic for '") &&
+                (error.back() == '\'' || EndsWith(error, std::string("'").append(vy::kCutMark))),
             "an unknown topic names the word", error);
       break;
     case Outcome::Ending::kFailure:
