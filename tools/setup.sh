@@ -41,6 +41,8 @@ release=(
   pkgconf:arm64
   g++-mingw-w64-x86-64-posix               # vy.exe
   zip wixl msitools python3 libfaketime    # the Windows zip and installer (wixl's clock stopped)
+  # Signing and checking a release, and making its keys (tools/release-keys.sh).
+  gpg gpgv gpg-agent minisign osslsigncode openssl
 )
 tests=(
   libgtest-dev libgmock-dev googletest     # unit tests, here and for Windows
