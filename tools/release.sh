@@ -11,6 +11,15 @@
 #   vy-<version>.tar.gz                the source
 #   SHA256SUMS                         the checksums of all of the above
 #
+# Given a key set (VY_RELEASE_KEYS, see below), vy.exe in the zip and the
+# MSI carry an Authenticode signature, and beside SHA256SUMS stand:
+#
+#   SHA256SUMS.asc                     its OpenPGP signature, detached and armored
+#   SHA256SUMS.minisig                 its minisign signature
+#   vy-release.asc, vy-release.gpg     the OpenPGP certificate, armored and binary
+#   vy-release.minisign.pub            the minisign public key
+#   vy-codesign.pem                    the Authenticode certificate
+#
 # The artifacts are the same, byte for byte, whoever makes them, wherever
 # and whenever: every time in them is the commit's (SOURCE_DATE_EPOCH), and
 # nothing of the machine that makes them (paths, user, umask, time zone)
@@ -34,6 +43,74 @@ trap 'rm -rf "$work"' EXIT
 dist=$root/dist
 rm -rf "$dist"
 mkdir -p "$dist"
+
+# --- Signing, with VY_RELEASE_KEYS naming a key set of
+# tools/release-keys.sh (its head names the files). A checksum fetched
+# from the same place as the file proves only that the download is whole;
+# a signature proves who made it. Each signature but SHA256SUMS.asc
+# (OpenPGP's carries the time it was made) comes out the same at every
+# release, since every time in them is SOURCE_DATE_EPOCH's.
+release_keys=${VY_RELEASE_KEYS:-}
+if [[ -n $release_keys ]]; then
+  release_keys=$(cd "$release_keys" && pwd)
+  # Found missing now, not after the builds.
+  for file in vy-release.asc vy-release.gpg vy-release-secret.asc vy-release.minisign.pub \
+    vy-release.minisign.key; do
+    [[ -f $release_keys/$file ]] || {
+      echo "release.sh: VY_RELEASE_KEYS=$release_keys holds no $file" >&2
+      exit 1
+    }
+  done
+  if [[ ! -f $release_keys/vy-codesign.pem ]]; then
+    echo "release.sh: no vy-codesign.pem in $release_keys: vy.exe and the MSI" \
+      "are not Authenticode-signed" >&2
+  fi
+else
+  echo "release.sh: VY_RELEASE_KEYS is not set: this release is unsigned" \
+    "(see tools/release-keys.sh)" >&2
+fi
+
+# Gives a Windows program or installer an Authenticode signature in place,
+# where the key set has a code-signing certificate. The signing time is
+# the commit's, and no timestamp server is asked: with none, Windows checks
+# the certificate as of the day it runs the program.
+#   authenticode_sign <vy.exe or .msi>
+authenticode_sign() {
+  [[ -n $release_keys && -f $release_keys/vy-codesign.pem ]] || return 0
+  local ask=()
+  # A key with a passphrase: osslsigncode asks for it on the terminal.
+  if grep -q ENCRYPTED "$release_keys/vy-codesign.key"; then ask=(-askpass); fi
+  rm -f "$1.signed"
+  osslsigncode sign -certs "$release_keys/vy-codesign.pem" -key "$release_keys/vy-codesign.key" \
+    "${ask[@]}" -h sha256 -n vy -time "$SOURCE_DATE_EPOCH" -in "$1" -out "$1.signed" >&2
+  mv "$1.signed" "$1"
+}
+
+# Signs SHA256SUMS with both keys and puts the public parts beside it,
+# outside SHA256SUMS: a key is trusted by its fingerprint, found elsewhere.
+#   sign_checksums
+sign_checksums() {
+  [[ -n $release_keys ]] || return 0
+  # A GnuPG home of the release's own, so the user's keyring stays as it
+  # was; its agent is ended with it.
+  local home=$work/gnupg
+  mkdir -m 0700 "$home"
+  gpg --homedir "$home" --batch --quiet --import "$release_keys/vy-release-secret.asc" 2>/dev/null
+  local fingerprint
+  fingerprint=$(gpg --homedir "$home" --with-colons --show-keys "$release_keys/vy-release.asc" |
+    awk -F: '$1 == "fpr" { print $10; exit }')
+  # No --batch: a key with a passphrase has gpg ask for it on the terminal.
+  gpg --homedir "$home" --quiet --pinentry-mode loopback --local-user "$fingerprint" \
+    --armor --detach-sign --output "$dist/SHA256SUMS.asc" "$dist/SHA256SUMS"
+  gpgconf --homedir "$home" --kill gpg-agent
+  minisign -S -s "$release_keys/vy-release.minisign.key" -m "$dist/SHA256SUMS" \
+    -x "$dist/SHA256SUMS.minisig" -t "vy $version SHA256SUMS" >&2
+  cp "$release_keys/vy-release.asc" "$release_keys/vy-release.gpg" \
+    "$release_keys/vy-release.minisign.pub" "$dist/"
+  if [[ -f $release_keys/vy-codesign.pem ]]; then cp "$release_keys/vy-codesign.pem" "$dist/"; fi
+  echo "Signed SHA256SUMS with OpenPGP key $fingerprint and minisign key" \
+    "$(sed -n 's/^untrusted comment: minisign public key //p' "$release_keys/vy-release.minisign.pub")" >&2
+}
 
 # --- the source, and the time every artifact carries
 if [[ -e $root/.git ]]; then
@@ -97,11 +174,15 @@ cmake -S "$source" --preset release-windows -B "$windows" >/dev/null
 cmake --build "$windows" --target vy -j2 >&2
 DESTDIR=$work/stage-windows cmake --install "$windows" --prefix / --strip >/dev/null
 exe=$work/stage-windows/bin/vy.exe
+# Signed before the zip and the MSI take it in.
+authenticode_sign "$exe"
 bash "$source/packaging/windows/make_zip.sh" "$exe" "$source" \
   "$dist/vy-$version-windows-x86_64.zip" >&2
 bash "$source/packaging/windows/make_msi.sh" "$exe" "$source" "$version" \
   "$dist/vy-$version-x64.msi" >&2
+authenticode_sign "$dist/vy-$version-x64.msi"
 
 (cd "$dist" && sha256sum -- *) >"$work/SHA256SUMS"
 mv "$work/SHA256SUMS" "$dist/"
+sign_checksums
 ls -d "$dist"/*

@@ -5,7 +5,9 @@
 # The two runs of tools/release.sh start from two clones at different
 # paths, minutes apart, under different umasks, time zones and locales,
 # the second with a libcurl of its own for the static vy;
-# their dist/ folders must be identical, file for file and byte for byte.
+# both signed with one throwaway key set (tools/release-keys.sh);
+# their dist/ folders must be identical, file for file and byte for byte,
+# but for SHA256SUMS.asc, whose OpenPGP signature carries its time.
 # On a mismatch the test shows what differs: with diffoscope where it is
 # installed, else with the archives' listings and the first differing
 # bytes.
@@ -20,6 +22,18 @@ second=$work/second/a/longer/path/vy-elsewhere
 git clone -q "$repository" "$first"
 git clone -q "$repository" "$second"
 
+# Both releases are signed with one throwaway key set, so that signing is
+# shown to keep them the same; a second set is only there to be refused.
+keys=$work/keys
+for set in keys other-keys; do
+  if ! timeout 1m bash "$first/tools/release-keys.sh" "$work/$set" >"$work/$set.log" 2>&1; then
+    cat "$work/$set.log"
+    echo "FAILED: tools/release-keys.sh $work/$set"
+    exit 1
+  fi
+done
+cat "$work/keys.log"
+
 # Runs tools/release.sh in a clone under a umask and a few variables.
 release() {
   local clone=$1 log=$2 mask=$3
@@ -30,12 +44,12 @@ release() {
     exit 1
   fi
 }
-release "$first" "$work/first.log" 022 TZ=UTC LC_ALL=C.UTF-8
+release "$first" "$work/first.log" 022 TZ=UTC LC_ALL=C.UTF-8 VY_RELEASE_KEYS="$keys"
 # A time zone without tzdata: fourteen hours ahead of UTC. The static
 # HTTPS stack built afresh, in another folder, so that it too is shown to
 # make the same bytes wherever it is built.
 release "$second" "$work/second.log" 077 TZ=XYZ-14 LC_ALL=de_DE.UTF-8 \
-  VY_STATIC_HTTPS_CACHE="$work/second-cache"
+  VY_STATIC_HTTPS_CACHE="$work/second-cache" VY_RELEASE_KEYS="$keys"
 echo "--- dist/ of the first release"
 (cd "$first/dist" && ls -l && cat SHA256SUMS)
 
@@ -55,6 +69,9 @@ for name in $names; do
   a=$first/dist/$name
   b=$second/dist/$name
   [[ -f $b ]] || continue
+  # An OpenPGP signature carries the time it was made; every other
+  # signature is made at the commit's time.
+  [[ $name == SHA256SUMS.asc ]] && continue
   cmp -s "$a" "$b" && continue
   fail "$name differs between the two releases"
   if command -v diffoscope >/dev/null; then
@@ -80,6 +97,9 @@ done
 echo "--- the Windows zip and installer"
 timeout 10m bash "$here/windows_test.sh" "$dist/vy-$version-windows-x86_64.zip" \
   "$dist/vy-$version-x64.msi" || fail "the Windows zip and installer"
+echo "--- the signatures"
+timeout 2m bash "$here/signatures_test.sh" "$dist" "$keys" "$work/other-keys" "$version" ||
+  fail "the signatures"
 echo "--- the source tarball"
 timeout 5m bash "$here/source_test.sh" "$dist/vy-$version.tar.gz" "$version" ||
   fail "the source tarball"
