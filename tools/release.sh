@@ -52,6 +52,10 @@ mkdir -p "$dist"
 # release, since every time in them is SOURCE_DATE_EPOCH's.
 release_keys=${VY_RELEASE_KEYS:-}
 if [[ -n $release_keys ]]; then
+  [[ -d $release_keys ]] || {
+    echo "release.sh: VY_RELEASE_KEYS=$release_keys is not a folder" >&2
+    exit 1
+  }
   release_keys=$(cd "$release_keys" && pwd)
   # Found missing now, not after the builds.
   for file in vy-release.asc vy-release.gpg vy-release-secret.asc vy-release.minisign.pub \
@@ -61,7 +65,10 @@ if [[ -n $release_keys ]]; then
       exit 1
     }
   done
-  if [[ ! -f $release_keys/vy-codesign.pem ]]; then
+  if [[ -f $release_keys/vy-codesign.pem && ! -f $release_keys/vy-codesign.key ]]; then
+    echo "release.sh: VY_RELEASE_KEYS=$release_keys holds vy-codesign.pem but no vy-codesign.key" >&2
+    exit 1
+  elif [[ ! -f $release_keys/vy-codesign.pem ]]; then
     echo "release.sh: no vy-codesign.pem in $release_keys: vy.exe and the MSI" \
       "are not Authenticode-signed" >&2
   fi
@@ -95,7 +102,11 @@ sign_checksums() {
   # was; its agent is ended with it.
   local home=$work/gnupg
   mkdir -m 0700 "$home"
-  gpg --homedir "$home" --batch --quiet --import "$release_keys/vy-release-secret.asc" 2>/dev/null
+  gpg --homedir "$home" --batch --quiet --import "$release_keys/vy-release-secret.asc" 2>/dev/null ||
+    {
+      echo "release.sh: gpg cannot import $release_keys/vy-release-secret.asc" >&2
+      exit 1
+    }
   local fingerprint
   fingerprint=$(gpg --homedir "$home" --with-colons --show-keys "$release_keys/vy-release.asc" |
     awk -F: '$1 == "fpr" { print $10; exit }')
