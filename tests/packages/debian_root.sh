@@ -1,16 +1,26 @@
 #!/usr/bin/env bash
-# Makes a minimal root of Debian 11, from this machine's own Debian mirror,
-# once, keeps it as a tar file in /var/tmp, and prints that file's name:
-# for the tests that run vy on an older release than this one's, and try
-# the fish completion with that release's fish (3.1), which it holds. The
-# name says what the root holds, so that a root kept from before that
-# lacks it is not taken. Needs root and debootstrap.
+# Makes a minimal root of Debian 11 or 12, from this machine's own Debian
+# mirror, once, keeps it as a tar file in /var/tmp, and prints that file's
+# name. Debian 11's, the default, is for the tests that run vy on an older
+# release than this one's, and try the fish completion with that release's
+# fish (3.1), which it holds. Debian 12's holds what the Debian package
+# depends on beyond the base system, so that the apt repository's test can
+# install vy from the repository alone, with no mirror in the root's
+# sources. The name says what the root holds, so that a root kept from
+# before that lacks it is not taken. Needs root and debootstrap.
 #
-#   debian_root.sh
+#   debian_root.sh [11|12]
 set -euo pipefail
-suite=bullseye
-packages=fish
-tarball=/var/tmp/vy-test-debian-11-${packages//,/-}.tar
+release=${1:-11}
+case $release in
+  11) suite=bullseye packages=fish ;;
+  12) suite=bookworm packages=libcurl4 ;;
+  *)
+    echo "usage: debian_root.sh [11|12]" >&2
+    exit 2
+    ;;
+esac
+tarball=/var/tmp/vy-test-debian-$release-${packages//,/-}.tar
 
 # Tests that run at once wait for the one that makes it.
 exec {lock}>"$tarball.lock"
@@ -28,7 +38,7 @@ mirror=$(sed -n 's/^URIs: *//p' /etc/apt/sources.list.d/debian.sources 2>/dev/nu
 }
 root=$(mktemp -d "${TMPDIR:-/tmp}/vy-root-XXXXXX")
 trap 'rm -rf --one-file-system "$root" "$root.log"' EXIT
-echo "Making a minimal Debian 11 root with $packages, once, in $tarball" >&2
+echo "Making a minimal Debian $release root with $packages, once, in $tarball" >&2
 if ! debootstrap --variant=minbase --include="$packages" "$suite" "$root" "$mirror" \
   >"$root.log" 2>&1; then
   tail -n 20 "$root.log" >&2
