@@ -10,6 +10,7 @@
 #   vy-<version>-x64.msi               the Windows installer
 #   vy-<version>.tar.gz                the source
 #   SHA256SUMS                         the checksums of all of the above
+#   apt/                               with VY_RELEASE_KEYS, the signed apt repository
 #
 # Given a key set (VY_RELEASE_KEYS, see below), vy.exe in the zip and the
 # MSI carry an Authenticode signature, and beside SHA256SUMS stand:
@@ -196,4 +197,15 @@ authenticode_sign "$dist/vy-$version-x64.msi"
 (cd "$dist" && sha256sum -- *) >"$work/SHA256SUMS"
 mv "$work/SHA256SUMS" "$dist/"
 sign_checksums
+
+# --- With the release keys (VY_RELEASE_KEYS=<folder>): the apt repository
+# that brings each new Debian package to apt upgrade, in dist/apt, made
+# from the packages above and signed with the release key
+# (packaging/debian/apt_repository.sh). VY_APT_URL is the address where
+# the maintainers publish dist/apt, which its vy.sources names; the
+# default is a placeholder, for this is the one place that knows it.
+if [[ -n ${VY_RELEASE_KEYS:-} ]]; then
+  apt_url=${VY_APT_URL:-https://example.org/vy/apt}
+  bash "$source/packaging/debian/apt_repository.sh" "$dist" "$VY_RELEASE_KEYS" "$apt_url" >&2
+fi
 ls -d "$dist"/*

@@ -43,6 +43,7 @@ release=(
   zip wixl msitools python3 libfaketime    # the Windows zip and installer (wixl's clock stopped)
   # Signing and checking a release, and making its keys (tools/release-keys.sh).
   gpg gpgv gpg-agent minisign osslsigncode openssl
+  apt-utils xz-utils                       # the signed apt repository, made with the release keys
 )
 tests=(
   libgtest-dev libgmock-dev googletest     # unit tests, here and for Windows
@@ -58,7 +59,7 @@ tests=(
   zsh fish                                 # trying the shell completions
   wine64 unzip                             # running vy.exe and its tests, and the Windows packages
   lintian                                  # checking the Debian package
-  debootstrap                              # a Debian 11 root for the tarballs' static vy
+  debootstrap                              # Debian 11 and 12 roots: the static vy, the apt repository
   libfaketime:arm64                        # a fixed clock for vy for arm64
 )
 
