@@ -9,11 +9,12 @@
 #   apt/vy-release.gpg    the keyring apt checks the repository with
 #   apt/vy.sources        the deb822 source a user puts in /etc/apt/sources.list.d/
 #
-# It reads two things of <keys>: <keys>/gnupg, a GnuPG home that holds the
-# release key's secret part (with no passphrase, or one its agent has),
-# and <keys>/vy-release.gpg, the key's certificate as a binary keyring,
-# which is published as it is and whose key signs. <address> is where the
-# maintainers publish the apt folder; vy.sources names it.
+# It reads two files of <keys>, a key set of tools/release-keys.sh:
+# vy-release-secret.asc, the release key's secret part (with no
+# passphrase, or gpg asks for it), imported into a GnuPG home of this
+# run's own; and vy-release.gpg, the key's certificate as a binary
+# keyring, which is published as it is and whose key signs. <address> is
+# where the maintainers publish the apt folder; vy.sources names it.
 #
 # All but the two signatures is the same, byte for byte, for the same
 # packages and SOURCE_DATE_EPOCH (the Release file's date); the signatures
@@ -29,7 +30,16 @@ umask 022
 export LC_ALL=C TZ=UTC
 
 keyring=$keys/vy-release.gpg
-fingerprint=$(gpg --homedir "$keys/gnupg" --batch --quiet --with-colons --show-keys "$keyring" | awk -F: '$1 == "fpr" { print $10; exit }')
+# A GnuPG home of this run's own, so the user's keyring stays as it was;
+# its agent ends with it.
+home=$(mktemp -d)
+trap 'gpgconf --homedir "$home" --kill gpg-agent 2>/dev/null; rm -rf "$home"' EXIT
+gpg --homedir "$home" --batch --quiet --import "$keys/vy-release-secret.asc" 2>/dev/null || {
+  echo "apt_repository.sh: gpg cannot import $keys/vy-release-secret.asc" >&2
+  exit 1
+}
+fingerprint=$(gpg --homedir "$home" --batch --quiet --with-colons --show-keys "$keyring" |
+  awk -F: '$1 == "fpr" { print $10; exit }')
 [[ -n $fingerprint ]] || {
   echo "apt_repository.sh: no key in $keyring" >&2
   exit 1
@@ -57,7 +67,7 @@ done
 # does not list itself.
 date=$(date -u -d "@$SOURCE_DATE_EPOCH" '+%a, %d %b %Y %H:%M:%S UTC')
 release=$(mktemp)
-trap 'rm -f "$release"' EXIT
+trap 'gpgconf --homedir "$home" --kill gpg-agent 2>/dev/null; rm -rf "$home" "$release"' EXIT
 apt-ftparchive \
   -o APT::FTPArchive::Release::Origin=vy \
   -o APT::FTPArchive::Release::Label=vy \
@@ -70,7 +80,7 @@ apt-ftparchive \
   release "$apt/dists/stable" >"$release"
 mv "$release" "$apt/dists/stable/Release"
 
-sign() { gpg --homedir "$keys/gnupg" --batch --quiet --yes --local-user "$fingerprint" --digest-algo SHA512 "$@"; }
+sign() { gpg --homedir "$home" --batch --quiet --pinentry-mode loopback --yes --local-user "$fingerprint" --digest-algo SHA512 "$@"; }
 sign --clearsign -o "$apt/dists/stable/InRelease" "$apt/dists/stable/Release"
 sign --detach-sign --armor -o "$apt/dists/stable/Release.gpg" "$apt/dists/stable/Release"
 

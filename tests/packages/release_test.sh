@@ -5,9 +5,11 @@
 # The two runs of tools/release.sh start from two clones at different
 # paths, minutes apart, under different umasks, time zones and locales,
 # the second with a libcurl of its own for the static vy;
-# both signed with one throwaway key set (tools/release-keys.sh);
+# both signed with one throwaway key set (tools/release-keys.sh), so that
+# they make the apt repository too;
 # their dist/ folders must be identical, file for file and byte for byte,
-# but for SHA256SUMS.asc, whose OpenPGP signature carries its time.
+# but for the signatures that carry the time they were made:
+# SHA256SUMS.asc and the repository's InRelease and Release.gpg.
 # On a mismatch the test shows what differs: with diffoscope where it is
 # installed, else with the archives' listings and the first differing
 # bytes.
@@ -38,7 +40,8 @@ cat "$work/keys.log"
 release() {
   local clone=$1 log=$2 mask=$3
   shift 3
-  if ! (cd "$clone" && umask "$mask" && env "$@" timeout 30m bash tools/release.sh) >"$log" 2>&1; then
+  if ! (cd "$clone" && umask "$mask" && env VY_RELEASE_KEYS="$keys" "$@" timeout 30m \
+    bash tools/release.sh) >"$log" 2>&1; then
     cat "$log"
     echo "FAILED: tools/release.sh in $clone (umask $mask, $*)"
     exit 1
@@ -62,16 +65,21 @@ listing() {
     *.msi) msiinfo suminfo "$1" ;;
   esac
 }
-names=$(cd "$first/dist" && ls)
-[[ $names == "$(cd "$second/dist" && ls)" ]] ||
-  fail "the two releases hold different files: $names / $(cd "$second/dist" && ls)"
+# Every file, those of the apt repository too, but its signatures.
+files() {
+  (cd "$1" && find . -type f ! -path ./apt/dists/stable/InRelease \
+    ! -path ./apt/dists/stable/Release.gpg | LC_ALL=C sort)
+}
+names=$(files "$first/dist")
+[[ $names == "$(files "$second/dist")" ]] ||
+  fail "the two releases hold different files: $names / $(files "$second/dist")"
 for name in $names; do
   a=$first/dist/$name
   b=$second/dist/$name
   [[ -f $b ]] || continue
   # An OpenPGP signature carries the time it was made; every other
   # signature is made at the commit's time.
-  [[ $name == SHA256SUMS.asc ]] && continue
+  [[ $name == ./SHA256SUMS.asc ]] && continue
   cmp -s "$a" "$b" && continue
   fail "$name differs between the two releases"
   if command -v diffoscope >/dev/null; then
@@ -94,6 +102,9 @@ for processor in amd64:x86_64 arm64:aarch64; do
   timeout 10m bash "$here/tarball_test.sh" "$dist/vy-$version-linux-${processor#*:}.tar.gz" \
     "$version" || fail "the Linux tarball for ${processor#*:}"
 done
+echo "--- the apt repository"
+timeout 10m bash "$here/apt_repository_test.sh" "$dist" "$keys" "$work/other-keys" "$version" ||
+  fail "the apt repository"
 echo "--- the Windows zip and installer"
 timeout 10m bash "$here/windows_test.sh" "$dist/vy-$version-windows-x86_64.zip" \
   "$dist/vy-$version-x64.msi" || fail "the Windows zip and installer"
