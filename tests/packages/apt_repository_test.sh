@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Tries a release's apt repository as a Debian 12 user meets it, in a root
-# of its own (tests/packages/debian_root.sh 12, made once and kept), with
+# Tries a release's apt repository as a Debian user meets it, in a root of
+# its own of the Debian release the packages were built on, 12 or 13, for
+# that is the one they are for (tests/packages/debian_root.sh, made once
+# and kept), with
 # the repository copied in and added as vy.sources says, but reached as
 # file:/srv/apt: vy installs and runs, and the arm64 package downloads; a
 # newer vy, signed again with the same key, arrives through apt-get
@@ -35,17 +37,20 @@ done
 keyring=$(sed -n 's/^Signed-By: *//p' "$apt/vy.sources")
 [[ $keyring == /etc/apt/keyrings/vy-release.gpg ]] || fail "vy.sources: Signed-By: $keyring"
 
-tarball=$(timeout 8m bash "$here/debian_root.sh" 12) || {
-  fail "making a Debian 12 root"
+debian=$(. /etc/os-release && echo "${VERSION_ID%%.*}")
+[[ $debian == 1[23] ]] || debian=12
+tarball=$(timeout 8m bash "$here/debian_root.sh" "$debian") || {
+  fail "making a Debian $debian root"
   finish ""
 }
 root=$work/root
 mkdir "$root"
-tar -xf "$tarball" -C "$root" || fail "unpacking the Debian 12 root"
+tar -xf "$tarball" -C "$root" || fail "unpacking the Debian $debian root"
 # The root's top keeps the mode of the folder it was made in, which apt's
 # own user, who fetches for it, could not enter.
 chmod 755 "$root"
 : >"$root/etc/apt/sources.list"
+rm -f "$root/etc/apt/sources.list.d/debian.sources"
 cp "$apt/vy-release.gpg" "$root$keyring"
 sed 's|^URIs: .*|URIs: file:/srv/apt|' "$apt/vy.sources" >"$root/etc/apt/sources.list.d/vy.sources"
 mkdir -p "$root/tmp/home"

@@ -1,22 +1,23 @@
 #!/usr/bin/env bash
-# Makes a minimal root of Debian 11 or 12, from this machine's own Debian
+# Makes a minimal root of Debian 11, 12 or 13, from this machine's own Debian
 # mirror, once, keeps it as a tar file in /var/tmp, and prints that file's
 # name. Debian 11's, the default, is for the tests that run vy on an older
 # release than this one's, and try the fish completion with that release's
-# fish (3.1), which it holds. Debian 12's holds what the Debian package
-# depends on beyond the base system, so that the apt repository's test can
-# install vy from the repository alone, with no mirror in the root's
-# sources. The name says what the root holds, so that a root kept from
+# fish (3.1), which it holds. Debian 12's and 13's hold what the Debian
+# package depends on beyond the base system, so that the apt repository's
+# test can install vy from the repository alone, with no mirror in the
+# root's sources. The name says what the root holds, so that a root kept from
 # before that lacks it is not taken. Needs root and debootstrap.
 #
-#   debian_root.sh [11|12]
+#   debian_root.sh [11|12|13]
 set -euo pipefail
 release=${1:-11}
 case $release in
   11) suite=bullseye packages=fish ;;
   12) suite=bookworm packages=libcurl4 ;;
+  13) suite=trixie packages=libcurl4t64 ;;
   *)
-    echo "usage: debian_root.sh [11|12]" >&2
+    echo "usage: debian_root.sh [11|12|13]" >&2
     exit 2
     ;;
 esac
