@@ -58,6 +58,12 @@ $expected"
 
 [[ $(file -b "$binary") == *", stripped"* ]] || fail "vy is not stripped: $(file -b "$binary")"
 [[ -z $(readelf -p .comment "$binary" 2>/dev/null) ]] || fail "vy keeps the compiler's .comment"
+# The package note names the package vy came from, for crash reports and
+# scanners, and the Debian release it was built on, which is this one.
+os=$(. /etc/os-release && echo "\"os\":\"$ID\",\"osVersion\":\"$VERSION_ID\"")
+note=$(readelf -n "$binary" | sed -n 's/^ *Packaging Metadata: //p')
+[[ $note == "{\"type\":\"deb\",\"name\":\"vy\",\"version\":\"$version\",\"architecture\":\"$architecture\",$os}" ]] ||
+  fail "vy's package note: ${note:-none}"
 
 expect_help_screen "the packaged vy" "$binary"
 

@@ -33,6 +33,10 @@ read -r machine _ < <(processor_of "$unpacked/vy")
   fail "the tarball is named $(basename "$tarball")"
 expect_help_screen "the unpacked vy" "$unpacked/vy"
 [[ $(file -b "$unpacked/vy") == *", stripped"* ]] || fail "vy is not stripped"
+# Its package note names the tarball, for any Linux.
+note=$(readelf -n "$unpacked/vy" | sed -n 's/^ *Packaging Metadata: //p')
+[[ $note == "{\"type\":\"tar\",\"name\":\"vy\",\"version\":\"$version\",\"architecture\":\"$machine\",\"os\":\"linux\"}" ]] ||
+  fail "vy's package note: ${note:-none}"
 
 # The README says to put the page and the README below /usr/local.
 grep -q /usr/local/share/doc/vy/README.md <(MANWIDTH=200 man -l "$unpacked/vy.1" 2>/dev/null) ||
