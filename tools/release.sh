@@ -9,6 +9,8 @@
 #   vy-<version>-windows-x86_64.zip    vy.exe, README.txt and LICENSE.txt
 #   vy-<version>-x64.msi               the Windows installer
 #   vy-<version>.tar.gz                the source
+#   <each binary artifact's name without its extension>.spdx.json and .cdx.json
+#                                      its SBOMs, SPDX 2.3 and CycloneDX 1.6
 #   SHA256SUMS                         the checksums of all of the above
 #   apt/                               with VY_RELEASE_KEYS, the signed apt repository
 #
@@ -193,6 +195,23 @@ bash "$source/packaging/windows/make_zip.sh" "$exe" "$source" \
 bash "$source/packaging/windows/make_msi.sh" "$exe" "$source" "$version" \
   "$dist/vy-$version-x64.msi" >&2
 authenticode_sign "$dist/vy-$version-x64.msi"
+
+# --- SBOMs: for each binary artifact, an SPDX and a CycloneDX document
+# of what its vy holds or needs, which a scanner cannot see in a static
+# binary (packaging/sbom.py). Each is told the compiler its build used, whose
+# libraries went in.
+compiler_of() { sed -n 's/^set(CMAKE_CXX_COMPILER "\(.*\)")$/\1/p' "$1"/CMakeFiles/*/CMakeCXXCompiler.cmake; }
+sbom() { VY_VERSION=$version python3 "$source/packaging/sbom.py" "$@" >&2; }
+for architecture in amd64 arm64; do
+  sbom deb "$dist/vy_${version}_$architecture.deb"
+done
+sbom linux-static "$dist/vy-$version-linux-x86_64.tar.gz" amd64 \
+  "$(compiler_of "$work/release-linux-static")"
+sbom linux-static "$dist/vy-$version-linux-aarch64.tar.gz" arm64 \
+  "$(compiler_of "$work/release-linux-arm64-static")"
+for artifact in "vy-$version-windows-x86_64.zip" "vy-$version-x64.msi"; do
+  sbom windows "$dist/$artifact" "$(compiler_of "$windows")"
+done
 
 (cd "$dist" && sha256sum -- *) >"$work/SHA256SUMS"
 mv "$work/SHA256SUMS" "$dist/"

@@ -90,6 +90,61 @@ for name in $names; do
   fi
 done
 
+# Each binary artifact's two SBOMs: listed in SHA256SUMS, valid, and
+# naming vy and the libraries it holds or needs at the versions dpkg-query
+# gives (tests/sbom/check_sbom.js, with the validators that set-up installs
+# beside this script).
+check_sboms() {
+  echo "--- the SBOMs"
+  local validators
+  validators=$(cd "$(dirname "$0")/../sbom" && pwd)/node_modules
+  if [[ ! -d $validators/@cyclonedx ]]; then
+    fail "no SBOM validators in $validators: tools/setup.sh tests installs them"
+    return
+  fi
+  local of_this_machine
+  of_this_machine=$(dpkg --print-architecture)
+  installed() { echo "$1=$(dpkg-query -W -f '${Version}' "$1:$2")"; }
+  local artifact stem architecture expected curl
+  for artifact in "vy_${version}_amd64.deb" "vy_${version}_arm64.deb" \
+    "vy-$version-linux-x86_64.tar.gz" "vy-$version-linux-aarch64.tar.gz" \
+    "vy-$version-windows-x86_64.zip" "vy-$version-x64.msi"; do
+    stem=${artifact%.deb}
+    stem=${stem%.tar.gz}
+    stem=${stem%.zip}
+    stem=${stem%.msi}
+    case $artifact in
+      *_amd64.deb | *-x86_64.tar.gz) architecture=amd64 ;;
+      *_arm64.deb | *-aarch64.tar.gz) architecture=arm64 ;;
+    esac
+    expected=("vy=$version")
+    case $artifact in
+      *.deb)
+        curl=$(dpkg-deb -f "$dist/$artifact" Depends | grep -o 'libcurl[a-z0-9]*' | head -n 1)
+        for package in "$curl" libc6 libstdc++6 libgcc-s1; do
+          expected+=("$(installed "$package" "$architecture")")
+        done
+        ;;
+      *.tar.gz)
+        expected+=("curl=$(dpkg-query -W -f '${Version}' "libcurl4-openssl-dev:$of_this_machine")")
+        for package in libssl-dev libnghttp2-dev zlib1g-dev libc-ares-dev libc6-dev; do
+          expected+=("$(installed "$package" "$architecture")")
+        done
+        ;;
+      *)
+        for package in mingw-w64-x86-64-dev g++-mingw-w64-x86-64-posix; do
+          expected+=("$package=$(dpkg-query -W -f '${Version}' "$package")")
+        done
+        ;;
+    esac
+    for sbom in "$stem.spdx.json" "$stem.cdx.json"; do
+      grep -q "  $sbom\$" "$dist/SHA256SUMS" || fail "SHA256SUMS does not list $sbom"
+      (cd "$dist" && NODE_PATH=$validators timeout 1m node "$first/tests/sbom/check_sbom.js" \
+        "$sbom" "${expected[@]}") || fail "the SBOM $sbom"
+    done
+  done
+}
+
 # The artifacts are tried by the tests of the commit they were made from.
 dist=$first/dist
 here=$first/tests/packages
@@ -111,6 +166,7 @@ timeout 10m bash "$here/windows_test.sh" "$dist/vy-$version-windows-x86_64.zip" 
 echo "--- the signatures"
 timeout 2m bash "$here/signatures_test.sh" "$dist" "$keys" "$work/other-keys" "$version" ||
   fail "the signatures"
+check_sboms
 echo "--- the source tarball"
 timeout 5m bash "$here/source_test.sh" "$dist/vy-$version.tar.gz" "$version" ||
   fail "the source tarball"
