@@ -5,6 +5,7 @@
 #   setup.sh            building and running vy (tools/run.sh)
 #   setup.sh arm64      that, and building vy for 64-bit ARM (tools/build-arm64.sh)
 #   setup.sh release    those, and making the release artifacts (tools/release.sh)
+#   setup.sh verify     that, and checking a release's signatures (tools/verify-release.sh)
 #   setup.sh tests      all of the above, and running every test (tools/test.sh)
 set -euo pipefail
 purpose=${1:-build}
@@ -45,6 +46,9 @@ release=(
   gpg gpgv gpg-agent minisign osslsigncode openssl
   apt-utils xz-utils                       # the signed apt repository, made with the release keys
 )
+verify=(
+  gpgv minisign                            # the signatures of SHA256SUMS and of the apt repository
+)
 tests=(
   libgtest-dev libgmock-dev googletest     # unit tests, here and for Windows
   clang libclang-rt-dev                    # fuzzers and sanitizers
@@ -72,9 +76,10 @@ case $purpose in
   build) packages=("${build[@]}") ;;
   arm64) packages=("${build[@]}" "${arm64[@]}") ;;
   release) packages=("${build[@]}" "${arm64[@]}" "${release[@]}") ;;
-  tests) packages=("${build[@]}" "${arm64[@]}" "${release[@]}" "${tests[@]}") ;;
+  verify) packages=("${build[@]}" "${arm64[@]}" "${release[@]}" "${verify[@]}") ;;
+  tests) packages=("${build[@]}" "${arm64[@]}" "${release[@]}" "${verify[@]}" "${tests[@]}") ;;
   *)
-    echo "usage: setup.sh [arm64|release|tests]" >&2
+    echo "usage: setup.sh [arm64|release|verify|tests]" >&2
     exit 2
     ;;
 esac
