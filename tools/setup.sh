@@ -65,6 +65,7 @@ tests=(
   lintian                                  # checking the Debian package
   debootstrap                              # Debian 11 and 12 roots: the static vy, the apt repository
   libfaketime:arm64                        # a fixed clock for vy for arm64
+  gpg gpg-agent                            # keys of its own to sign a release with
 )
 # The release test validates the SBOMs with npm packages (tests/sbom/).
 # Some builds of Node.js bring npm along; Debian's is a package of its own.

@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# Makes the release of a repository's HEAD twice and checks that it is
-# reproducible, then tries each artifact as its user would.
+# Makes the release of a repository's HEAD, makes it again from its own
+# source tarball and checks that it is reproducible, then tries each
+# artifact as its user would.
 #
-# The two runs of tools/release.sh start from two clones at different
-# paths, minutes apart, under different umasks, time zones and locales,
-# the second with a libcurl of its own for the static vy;
-# both signed with one throwaway key set (tools/release-keys.sh), so that
-# they make the apt repository too;
-# their dist/ folders must be identical, file for file and byte for byte,
-# but for the signatures that carry the time they were made:
-# SHA256SUMS.asc and the repository's InRelease and Release.gpg.
-# On a mismatch the test shows what differs: with diffoscope where it is
+# The first run of tools/release.sh is in a clone, signed with a
+# throwaway key set (tools/release-keys.sh), so that it makes the apt
+# repository too. The second is tools/verify-release.sh on the first's
+# dist/: it checks the signatures, rebuilds the release from its source
+# tarball at another path, minutes later, under another umask, time zone
+# and locale, with a libcurl of its own for the static vy, taking the
+# Authenticode signatures from the first, and compares every file byte
+# for byte but the signatures that carry the time they were made and the
+# public keys. A second clone makes the source tarball again. On a
+# mismatch the test shows what differs: with diffoscope where it is
 # installed, else with the archives' listings and the first differing
 # bytes.
 #
@@ -24,8 +26,8 @@ second=$work/second/a/longer/path/vy-elsewhere
 git clone -q "$repository" "$first"
 git clone -q "$repository" "$second"
 
-# Both releases are signed with one throwaway key set, so that signing is
-# shown to keep them the same; a second set is only there to be refused.
+# The release is signed with a throwaway key set; a second set is only
+# there to be refused.
 keys=$work/keys
 for set in keys other-keys; do
   if ! timeout 1m bash "$first/tools/release-keys.sh" "$work/$set" >"$work/$set.log" 2>&1; then
@@ -36,59 +38,32 @@ for set in keys other-keys; do
 done
 cat "$work/keys.log"
 
-# Runs tools/release.sh in a clone under a umask and a few variables.
-release() {
-  local clone=$1 log=$2 mask=$3
-  shift 3
-  if ! (cd "$clone" && umask "$mask" && env VY_RELEASE_KEYS="$keys" "$@" timeout 30m \
-    bash tools/release.sh) >"$log" 2>&1; then
-    cat "$log"
-    echo "FAILED: tools/release.sh in $clone (umask $mask, $*)"
-    exit 1
-  fi
-}
-release "$first" "$work/first.log" 022 TZ=UTC LC_ALL=C.UTF-8 VY_RELEASE_KEYS="$keys"
+if ! (cd "$first" && umask 022 && TZ=UTC LC_ALL=C.UTF-8 VY_RELEASE_KEYS="$keys" \
+  timeout 30m bash tools/release.sh) >"$work/first.log" 2>&1; then
+  cat "$work/first.log"
+  echo "FAILED: tools/release.sh in $first"
+  exit 1
+fi
+echo "--- dist/ of the first release"
+(cd "$first/dist" && ls -l && cat SHA256SUMS)
+version=$(sed -n 's/^project(vy VERSION \([0-9.]*\) .*/\1/p' "$first/CMakeLists.txt")
+
 # A time zone without tzdata: fourteen hours ahead of UTC. The static
 # HTTPS stack built afresh, in another folder, so that it too is shown to
 # make the same bytes wherever it is built.
-release "$second" "$work/second.log" 077 TZ=XYZ-14 LC_ALL=de_DE.UTF-8 \
-  VY_STATIC_HTTPS_CACHE="$work/second-cache" VY_RELEASE_KEYS="$keys"
-echo "--- dist/ of the first release"
-(cd "$first/dist" && ls -l && cat SHA256SUMS)
-
-# Lists what an archive holds, for showing how two differ.
-listing() {
-  case $1 in
-    *.deb) dpkg-deb -I "$1" && dpkg-deb -c "$1" ;;
-    *.tar.gz) tar -tvzf "$1" ;;
-    *.zip) unzip -Zl "$1" ;;
-    *.msi) msiinfo suminfo "$1" ;;
-  esac
-}
-# Every file, those of the apt repository too, but its signatures.
-files() {
-  (cd "$1" && find . -type f ! -path ./apt/dists/stable/InRelease \
-    ! -path ./apt/dists/stable/Release.gpg | LC_ALL=C sort)
-}
-names=$(files "$first/dist")
-[[ $names == "$(files "$second/dist")" ]] ||
-  fail "the two releases hold different files: $names / $(files "$second/dist")"
-for name in $names; do
-  a=$first/dist/$name
-  b=$second/dist/$name
-  [[ -f $b ]] || continue
-  # An OpenPGP signature carries the time it was made; every other
-  # signature is made at the commit's time.
-  [[ $name == ./SHA256SUMS.asc ]] && continue
-  cmp -s "$a" "$b" && continue
-  fail "$name differs between the two releases"
-  if command -v diffoscope >/dev/null; then
-    diffoscope --text - "$a" "$b" | head -n 200
-  else
-    diff <(listing "$a" 2>&1) <(listing "$b" 2>&1) | head -n 60
-    cmp -l "$a" "$b" | head -n 20
-  fi
-done
+echo "--- the release made again from its source tarball, and compared"
+mkdir -p "$second-build"
+(umask 077 && TZ=XYZ-14 LC_ALL=de_DE.UTF-8 VY_STATIC_HTTPS_CACHE="$work/second-cache" \
+  TMPDIR="$second-build" timeout 30m bash "$first/tools/verify-release.sh" \
+  --openpgp "$keys/vy-release.asc" --minisign "$keys/vy-release.minisign.pub" "$first/dist") \
+  >"$work/second.log" 2>&1 ||
+  fail "the release made again from its source tarball is not the same"
+cat "$work/second.log"
+# The source tarball is the one file the rebuild cannot make: the second
+# clone makes it as tools/release.sh does.
+(cd "$second" && umask 077 && timeout 1m git archive --format=tar --prefix="vy-$version/" HEAD |
+  gzip -9n) | cmp - "$first/dist/vy-$version.tar.gz" ||
+  fail "vy-$version.tar.gz differs between the two clones"
 
 # Each binary artifact's two SBOMs: listed in SHA256SUMS, valid, and
 # naming vy and the libraries it holds or needs at the versions dpkg-query
@@ -148,7 +123,9 @@ check_sboms() {
 # The artifacts are tried by the tests of the commit they were made from.
 dist=$first/dist
 here=$first/tests/packages
-version=$(sed -n 's/^project(vy VERSION \([0-9.]*\) .*/\1/p' "$first/CMakeLists.txt")
+echo "--- tools/verify-release.sh on changed copies of the release"
+timeout 5m bash "$here/verify_release_test.sh" "$first" "$dist" ||
+  fail "tools/verify-release.sh on changed copies of the release"
 for processor in amd64:x86_64 arm64:aarch64; do
   echo "--- the Debian package for ${processor%:*}"
   timeout 5m bash "$here/deb_test.sh" "$dist/vy_${version}_${processor%:*}.deb" "$version" /usr \
