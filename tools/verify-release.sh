@@ -45,7 +45,7 @@ bash "$(dirname "$0")/setup.sh" verify >&2
   exit 2
 }
 
-work=$(mktemp -d)
+work=$(realpath "$(mktemp -d)")
 trap 'rm -rf "$work"' EXIT
 failures=0
 fail() {
