@@ -23,6 +23,13 @@
 #   vy-release.minisign.pub            the minisign public key
 #   vy-codesign.pem                    the Authenticode certificate
 #
+# VY_SIGNATURES_FROM=<a signed release's dist/> makes that release again
+# without its secret keys, as tools/verify-release.sh does: vy.exe and the
+# MSI take the Authenticode signatures of that release's, where their
+# bytes are the same, and apt/ is made for the same address with the
+# same keyring, but not signed. What it cannot make (the signatures of
+# SHA256SUMS and of the repository, the public keys) it leaves out.
+#
 # The artifacts are the same, byte for byte, whoever makes them, wherever
 # and whenever: every time in them is the commit's (SOURCE_DATE_EPOCH), and
 # nothing of the machine that makes them (paths, user, umask, time zone)
@@ -54,7 +61,17 @@ mkdir -p "$dist"
 # (OpenPGP's carries the time it was made) comes out the same at every
 # release, since every time in them is SOURCE_DATE_EPOCH's.
 release_keys=${VY_RELEASE_KEYS:-}
-if [[ -n $release_keys ]]; then
+signatures_from=${VY_SIGNATURES_FROM:-}
+if [[ -n $release_keys && -n $signatures_from ]]; then
+  echo "release.sh: give VY_RELEASE_KEYS or VY_SIGNATURES_FROM, not both" >&2
+  exit 1
+elif [[ -n $signatures_from ]]; then
+  [[ -d $signatures_from ]] || {
+    echo "release.sh: VY_SIGNATURES_FROM=$signatures_from is not a folder" >&2
+    exit 1
+  }
+  signatures_from=$(cd "$signatures_from" && pwd)
+elif [[ -n $release_keys ]]; then
   [[ -d $release_keys ]] || {
     echo "release.sh: VY_RELEASE_KEYS=$release_keys is not a folder" >&2
     exit 1
@@ -84,8 +101,12 @@ fi
 # where the key set has a code-signing certificate. The signing time is
 # the commit's, and no timestamp server is asked: with none, Windows checks
 # the certificate as of the day it runs the program.
-#   authenticode_sign <vy.exe or .msi>
+#   authenticode_sign <vy.exe or .msi> <that file as the signed release holds it>
 authenticode_sign() {
+  if [[ -n $signatures_from ]]; then
+    attach_signature "$@"
+    return
+  fi
   [[ -n $release_keys && -f $release_keys/vy-codesign.pem ]] || return 0
   local ask=()
   # A key with a passphrase: osslsigncode asks for it on the terminal.
@@ -94,6 +115,23 @@ authenticode_sign() {
   osslsigncode sign -certs "$release_keys/vy-codesign.pem" -key "$release_keys/vy-codesign.key" \
     "${ask[@]}" -h sha256 -n vy -time "$SOURCE_DATE_EPOCH" -in "$1" -out "$1.signed" >&2
   mv "$1.signed" "$1"
+}
+
+# Gives a file the Authenticode signature that the signed release's own
+# carries. osslsigncode attaches it whatever the bytes, and then checks it
+# against them: a file that differs keeps the signature that does not fit
+# it, and so differs from the release's, for the comparison to name.
+#   attach_signature <vy.exe or .msi> <the release's>
+attach_signature() {
+  [[ -f $2 && -f $signatures_from/vy-codesign.pem ]] || return 0
+  local signature=$work/authenticode.der
+  rm -f "$signature" "$1.signed"
+  osslsigncode extract-signature -in "$2" -out "$signature" >/dev/null 2>&1 || return 0
+  if ! osslsigncode attach-signature -sigin "$signature" -CAfile "$signatures_from/vy-codesign.pem" \
+    -in "$1" -out "$1.signed" >/dev/null 2>&1; then
+    echo "release.sh: the signature of $2 does not fit the $(basename "$1") made here" >&2
+  fi
+  if [[ -f $1.signed ]]; then mv "$1.signed" "$1"; fi
 }
 
 # Signs SHA256SUMS with both keys and puts the public parts beside it,
@@ -189,12 +227,16 @@ cmake --build "$windows" --target vy -j2 >&2
 DESTDIR=$work/stage-windows cmake --install "$windows" --prefix / --strip >/dev/null
 exe=$work/stage-windows/bin/vy.exe
 # Signed before the zip and the MSI take it in.
-authenticode_sign "$exe"
+if [[ -n $signatures_from ]]; then
+  unzip -p "$signatures_from/vy-$version-windows-x86_64.zip" vy.exe >"$work/released-vy.exe" 2>/dev/null ||
+    rm -f "$work/released-vy.exe"
+fi
+authenticode_sign "$exe" "$work/released-vy.exe"
 bash "$source/packaging/windows/make_zip.sh" "$exe" "$source" \
   "$dist/vy-$version-windows-x86_64.zip" >&2
 bash "$source/packaging/windows/make_msi.sh" "$exe" "$source" "$version" \
   "$dist/vy-$version-x64.msi" >&2
-authenticode_sign "$dist/vy-$version-x64.msi"
+authenticode_sign "$dist/vy-$version-x64.msi" "$signatures_from/vy-$version-x64.msi"
 
 # --- SBOMs: for each binary artifact, an SPDX and a CycloneDX document
 # of what its vy holds or needs, which a scanner cannot see in a static
@@ -223,8 +265,14 @@ sign_checksums
 # (packaging/debian/apt_repository.sh). VY_APT_URL is the address where
 # the maintainers publish dist/apt, which its vy.sources names; the
 # default is a placeholder, for this is the one place that knows it.
-if [[ -n ${VY_RELEASE_KEYS:-} ]]; then
+if [[ -n $release_keys ]]; then
   apt_url=${VY_APT_URL:-https://example.org/vy/apt}
-  bash "$source/packaging/debian/apt_repository.sh" "$dist" "$VY_RELEASE_KEYS" "$apt_url" >&2
+  bash "$source/packaging/debian/apt_repository.sh" "$dist" "$release_keys" "$apt_url" >&2
+elif [[ -n $signatures_from && -f $signatures_from/apt/vy.sources ]]; then
+  # The same address and keyring, and no secret key: an unsigned repository.
+  apt_url=$(sed -n 's/^URIs: //p' "$signatures_from/apt/vy.sources")
+  mkdir "$work/apt-keys"
+  cp "$signatures_from/apt/vy-release.gpg" "$work/apt-keys/"
+  bash "$source/packaging/debian/apt_repository.sh" "$dist" "$work/apt-keys" "$apt_url" >&2
 fi
 ls -d "$dist"/*

@@ -48,6 +48,7 @@ release=(
 )
 verify=(
   gpgv minisign                            # the signatures of SHA256SUMS and of the apt repository
+  unzip                                    # the signed vy.exe in a release's zip, for its rebuild
 )
 tests=(
   libgtest-dev libgmock-dev googletest     # unit tests, here and for Windows

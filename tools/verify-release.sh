@@ -3,11 +3,15 @@
 # makes: the checksums in SHA256SUMS, its signatures where their public keys
 # are given, then every file against a rebuild from its source tarball.
 #
-#   verify-release.sh [--openpgp CERT] [--minisign KEY.pub] [--rebuilt FOLDER] DIST
+#   verify-release.sh [--openpgp CERT] [--minisign KEY.pub] [--authenticode CERT.pem]
+#                     [--rebuilt FOLDER] DIST
 #
 #   --openpgp CERT      check SHA256SUMS.asc, and each apt/dists/*/InRelease and
 #                       Release.gpg, against this OpenPGP certificate (armored or not)
 #   --minisign KEY.pub  check SHA256SUMS.minisig against this minisign public key
+#   --authenticode CERT.pem
+#                       check the Authenticode signatures of vy.exe (in the zip) and
+#                       of the MSI against this code-signing certificate
 #   --rebuilt FOLDER    compare with this dist/ rather than build one
 #
 # The rebuild unpacks DIST's vy-<version>.tar.gz in a temporary folder
@@ -15,23 +19,30 @@
 # the caller's umask, time zone, locale and VY_STATIC_HTTPS_CACHE, which the
 # release must not depend on. Without git it cannot make the source tarball
 # again: that one is trusted through its line in SHA256SUMS, which the
-# signatures cover, and proved by what it builds. So the comparison leaves
-# out the source tarball, that line, and the signatures, which carry the
-# time they were made. Every other file, in any folder, must be the same,
-# byte for byte; each that differs, or is in one folder alone, is named.
+# signatures cover, and proved by what it builds. Without the secret keys
+# it cannot sign: it gives vy.exe and the MSI the Authenticode signatures
+# of DIST's (a signature fits only the bytes it was made for), and makes
+# the apt repository unsigned (VY_SIGNATURES_FROM, see tools/release.sh).
+# So the comparison leaves out the source tarball, that line, the
+# signatures of SHA256SUMS and of the repository, and the public keys,
+# which are trusted by their fingerprints, not by a rebuild. Every other
+# file, in any folder, must be the same, byte for byte; each that
+# differs, or is in one folder alone, is named.
 #
 # Exits 0 when everything matches, 1 when something does not, 2 on misuse.
 set -uo pipefail
 
 usage() {
-  echo "usage: verify-release.sh [--openpgp CERT] [--minisign KEY.pub] [--rebuilt FOLDER] DIST" >&2
+  echo "usage: verify-release.sh [--openpgp CERT] [--minisign KEY.pub] [--authenticode CERT.pem]" \
+    "[--rebuilt FOLDER] DIST" >&2
   exit 2
 }
-openpgp="" minisign="" rebuilt=""
+openpgp="" minisign="" authenticode="" rebuilt=""
 while (($# > 1)); do
   case $1 in
     --openpgp) openpgp=$(realpath -e -- "$2") || usage ;;
     --minisign) minisign=$(realpath -e -- "$2") || usage ;;
+    --authenticode) authenticode=$(realpath -e -- "$2") || usage ;;
     --rebuilt) rebuilt=$(realpath -e -- "$2") || usage ;;
     *) usage ;;
   esac
@@ -117,6 +128,26 @@ if [[ -n $minisign ]]; then
   fi
   ((failures > 0)) || echo "a good signature by $minisign"
 fi
+if [[ -n $authenticode ]]; then
+  echo "--- the Authenticode signatures"
+  version=${sources#vy-}
+  version=${version%.tar.gz}
+  zip=vy-$version-windows-x86_64.zip
+  msi=vy-$version-x64.msi
+  if unzip -p "$dist/$zip" vy.exe >"$work/vy.exe" 2>/dev/null; then
+    osslsigncode verify -CAfile "$authenticode" -in "$work/vy.exe" >"$work/authenticode.log" 2>&1 ||
+      fail "vy.exe in $zip: no good Authenticode signature by $authenticode"
+  else
+    fail "no vy.exe in a Windows zip to check against $authenticode"
+  fi
+  if [[ -f $dist/$msi ]]; then
+    osslsigncode verify -CAfile "$authenticode" -in "$dist/$msi" >"$work/authenticode.log" 2>&1 ||
+      fail "$msi: no good Authenticode signature by $authenticode"
+  else
+    fail "no MSI to check against $authenticode"
+  fi
+  ((failures > 0)) || echo "good Authenticode signatures by $authenticode"
+fi
 stop_if_failed
 
 if [[ -z $rebuilt ]]; then
@@ -124,7 +155,8 @@ if [[ -z $rebuilt ]]; then
   tar -xzf "$dist/$sources" -C "$work" || fail "$sources does not unpack"
   stop_if_failed
   source=$work/${sources%.tar.gz}
-  if ! bash "$source/tools/release.sh" >"$work/release.log" 2>&1; then
+  if ! env -u VY_RELEASE_KEYS VY_SIGNATURES_FROM="$dist" bash "$source/tools/release.sh" \
+    >"$work/release.log" 2>&1; then
     cat "$work/release.log"
     fail "tools/release.sh of $sources"
     stop_if_failed
@@ -138,6 +170,7 @@ left_out() {
   local folder=$1 name=$2
   case $name in
     "$sources" | *.minisig | apt/dists/*/InRelease | apt/dists/*/Release.gpg) return 0 ;;
+    vy-release.asc | vy-release.gpg | vy-release.minisign.pub | vy-codesign.pem) return 0 ;;
     *.asc) grep -q -- '^-----BEGIN PGP SIGNATURE-----' "$folder/$name" ;;
     *) return 1 ;;
   esac

@@ -15,6 +15,8 @@
 # run's own; and vy-release.gpg, the key's certificate as a binary
 # keyring, which is published as it is and whose key signs. <address> is
 # where the maintainers publish the apt folder; vy.sources names it.
+# Given <keys> without the secret part, it makes the same repository
+# unsigned: tools/verify-release.sh compares a rebuild so.
 #
 # All but the two signatures is the same, byte for byte, for the same
 # packages and SOURCE_DATE_EPOCH (the Release file's date); the signatures
@@ -34,16 +36,20 @@ keyring=$keys/vy-release.gpg
 # its agent ends with it.
 home=$(mktemp -d)
 trap 'gpgconf --homedir "$home" --kill gpg-agent 2>/dev/null; rm -rf "$home"' EXIT
-gpg --homedir "$home" --batch --quiet --import "$keys/vy-release-secret.asc" 2>/dev/null || {
-  echo "apt_repository.sh: gpg cannot import $keys/vy-release-secret.asc" >&2
-  exit 1
-}
 fingerprint=$(gpg --homedir "$home" --batch --quiet --with-colons --show-keys "$keyring" |
   awk -F: '$1 == "fpr" { print $10; exit }')
 [[ -n $fingerprint ]] || {
   echo "apt_repository.sh: no key in $keyring" >&2
   exit 1
 }
+signed=false
+if [[ -f $keys/vy-release-secret.asc ]]; then
+  signed=true
+  gpg --homedir "$home" --batch --quiet --import "$keys/vy-release-secret.asc" 2>/dev/null || {
+    echo "apt_repository.sh: gpg cannot import $keys/vy-release-secret.asc" >&2
+    exit 1
+  }
+fi
 
 apt=$dist/apt
 rm -rf "$apt"
@@ -81,8 +87,10 @@ apt-ftparchive \
 mv "$release" "$apt/dists/stable/Release"
 
 sign() { gpg --homedir "$home" --batch --quiet --pinentry-mode loopback --yes --local-user "$fingerprint" --digest-algo SHA512 "$@"; }
-sign --clearsign -o "$apt/dists/stable/InRelease" "$apt/dists/stable/Release"
-sign --detach-sign --armor -o "$apt/dists/stable/Release.gpg" "$apt/dists/stable/Release"
+if $signed; then
+  sign --clearsign -o "$apt/dists/stable/InRelease" "$apt/dists/stable/Release"
+  sign --detach-sign --armor -o "$apt/dists/stable/Release.gpg" "$apt/dists/stable/Release"
+fi
 
 cat >"$apt/vy.sources" <<EOF
 Types: deb

@@ -124,7 +124,7 @@ check_sboms() {
 dist=$first/dist
 here=$first/tests/packages
 echo "--- tools/verify-release.sh on changed copies of the release"
-timeout 5m bash "$here/verify_release_test.sh" "$first" "$dist" ||
+timeout 5m bash "$here/verify_release_test.sh" "$first" "$dist" "$keys" "$work/other-keys" ||
   fail "tools/verify-release.sh on changed copies of the release"
 for processor in amd64:x86_64 arm64:aarch64; do
   echo "--- the Debian package for ${processor%:*}"

@@ -3,13 +3,16 @@
 # it should be, and names what is wrong: a changed artifact, files added
 # and taken away, and signatures that do not match. It compares copies of
 # a release with that release (--rebuilt), so that no case costs a build;
-# that it passes on a real rebuild, release_test.sh shows. The signatures
-# are made with keys of its own.
+# that it passes on a real rebuild, release_test.sh shows. The changed
+# copies are signed again with the release's own key set, as a thief of
+# that key would; a second set stands for keys that are not the release's.
 #
-#   verify_release_test.sh <repository> <dist>
+#   verify_release_test.sh <repository> <dist> <keys> <other keys>
 set -uo pipefail
 repository=$1
 dist=$2
+release_keys=$3
+other_keys=$4
 source "$(dirname "$0")/../checks.sh"
 verify=$repository/tools/verify-release.sh
 version=$(sed -n 's/^project(vy VERSION \([0-9.]*\) .*/\1/p' "$repository/CMakeLists.txt")
@@ -35,33 +38,43 @@ flip_byte() {
   printf '\xff' | cmp -s - <(tail -c +$((size / 2 + 1)) "$1" | head -c 1) && return 1
   printf '\xff' | dd of="$1" bs=1 seek=$((size / 2)) conv=notrunc status=none
 }
-# Lists the checksums of every file but SHA256SUMS and its signatures.
+# Lists the checksums of every file as tools/release.sh does: all at the
+# top but SHA256SUMS, its signatures and the public keys.
 resum() {
-  (cd "$1" && ls | grep -v '^SHA256SUMS' | xargs sha256sum -- >"$work/SHA256SUMS") &&
-    mv "$work/SHA256SUMS" "$1/"
+  (cd "$1" && find . -maxdepth 1 -type f ! -name 'SHA256SUMS*' ! -name 'vy-release*' \
+    ! -name vy-codesign.pem -printf '%P\n' | LC_ALL=C sort | xargs sha256sum -- \
+    >"$work/SHA256SUMS") && mv "$work/SHA256SUMS" "$1/"
 }
 
-# The keys: an OpenPGP certificate and a minisign key pair.
+# The release key, in a GnuPG home of the test's own.
 export GNUPGHOME=$work/gnupg
 mkdir -m 700 "$GNUPGHOME"
 trap 'gpgconf --kill gpg-agent; rm -rf "$work"' EXIT
-timeout 1m gpg --batch --quiet --passphrase '' --quick-gen-key 'vy test <test@vy.invalid>' \
-  ed25519 sign never 2>/dev/null || fail "gpg could not make a key"
-gpg --batch --armor --export >"$work/release.asc"
-timeout 1m minisign -G -W -p "$work/release.pub" -s "$work/release.key" >/dev/null ||
-  fail "minisign could not make a key"
+timeout 1m gpg --batch --quiet --import "$release_keys/vy-release-secret.asc" 2>/dev/null ||
+  fail "gpg could not import the release key"
 sign() {
   timeout 1m gpg --batch --yes --armor --detach-sign -o "$1/SHA256SUMS.asc" "$1/SHA256SUMS" &&
-    timeout 1m minisign -S -s "$work/release.key" -m "$1/SHA256SUMS" >/dev/null
+    timeout 1m minisign -S -s "$release_keys/vy-release.minisign.key" -m "$1/SHA256SUMS" >/dev/null
 }
-keys=(--openpgp "$work/release.asc" --minisign "$work/release.pub")
+checksum_keys=(--openpgp "$release_keys/vy-release.asc"
+  --minisign "$release_keys/vy-release.minisign.pub")
+keys=("${checksum_keys[@]}" --authenticode "$release_keys/vy-codesign.pem")
 
-echo "--- a signed copy of the release"
+echo "--- a copy of the release"
 signed=$work/signed
 cp -a "$dist" "$signed"
-sign "$signed" || fail "could not sign SHA256SUMS"
-verify 0 "the signed copy" "${keys[@]}" --rebuilt "$dist" "$signed"
-expect_output "the signed copy" "good signatures by $work/release.asc"
+verify 0 "the copy" "${keys[@]}" --rebuilt "$dist" "$signed"
+expect_output "the copy" "good signatures by $release_keys/vy-release.asc"
+expect_output "the copy" "good Authenticode signatures by $release_keys/vy-codesign.pem"
+
+echo "--- the copy against keys that are not the release's"
+verify 1 "other keys" --openpgp "$other_keys/vy-release.asc" \
+  --minisign "$other_keys/vy-release.minisign.pub" --authenticode "$other_keys/vy-codesign.pem" \
+  --rebuilt "$dist" "$signed"
+expect_output "other keys" "FAILED: SHA256SUMS.asc: "
+expect_output "other keys" "FAILED: apt/dists/stable/InRelease: "
+expect_output "other keys" "FAILED: SHA256SUMS.minisig is not a good signature"
+expect_output "other keys" "FAILED: $msi: no good Authenticode signature"
 
 echo "--- a changed artifact, as published"
 changed=$work/changed
@@ -72,7 +85,7 @@ expect_output "a changed artifact" "FAILED: not what SHA256SUMS lists: $msi"
 
 echo "--- a changed artifact with its checksum changed too"
 resum "$changed"
-verify 1 "a changed checksum" "${keys[@]}" --rebuilt "$dist" "$changed"
+verify 1 "a changed checksum" "${checksum_keys[@]}" --rebuilt "$dist" "$changed"
 expect_output "a changed checksum" "FAILED: SHA256SUMS.asc: "
 expect_output "a changed checksum" "FAILED: SHA256SUMS.minisig is not a good signature"
 
@@ -81,7 +94,7 @@ rm "$changed/$zip"
 echo stray >"$changed/stray.txt"
 resum "$changed"
 sign "$changed" || fail "could not sign SHA256SUMS"
-verify 1 "a changed release" "${keys[@]}" --rebuilt "$dist" "$changed"
+verify 1 "a changed release" "${checksum_keys[@]}" --rebuilt "$dist" "$changed"
 expect_output "a changed release" "FAILED: $msi differs from the rebuild"
 expect_output "a changed release" "FAILED: stray.txt is in $changed alone"
 expect_output "a changed release" "FAILED: $zip is in the rebuild alone"
