@@ -67,12 +67,8 @@ tests=(
   debootstrap                              # Debian 11 and 12 roots: the static vy, the apt repository
   libfaketime:arm64                        # a fixed clock for vy for arm64
   gpg gpg-agent                            # keys of its own to sign a release with
+  python3-jsonschema python3-license-expression  # validating the SBOMs (tests/sbom/check_sbom.py)
 )
-# The release test validates the SBOMs with npm packages (tests/sbom/).
-# Some builds of Node.js bring npm along; Debian's is a package of its own.
-if ! command -v npm >/dev/null; then
-  tests+=(nodejs npm)
-fi
 
 case $purpose in
   build) packages=("${build[@]}") ;;
@@ -117,15 +113,4 @@ fi
 if [[ $purpose == tests ]] && ! locale -a 2>/dev/null | grep -qix 'de_DE.utf-\?8'; then
   echo "Generating the locale de_DE.UTF-8"
   $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8
-fi
-
-# The SBOM validators, as tests/sbom/package-lock.json pins them, in
-# tests/sbom/node_modules alone. Their optional XML side (a native module)
-# is left out: the SBOMs are JSON.
-sbom_checks=$(cd "$(dirname "$0")/../tests/sbom" && pwd)
-if [[ $purpose == tests ]] &&
-  ! cmp -s "$sbom_checks/package-lock.json" "$sbom_checks/node_modules/.installed-package-lock.json"; then
-  echo "Installing the SBOM validators (tests/sbom)"
-  (cd "$sbom_checks" && npm ci --omit=optional --legacy-peer-deps --no-audit --no-fund --loglevel=error)
-  cp "$sbom_checks/package-lock.json" "$sbom_checks/node_modules/.installed-package-lock.json"
 fi

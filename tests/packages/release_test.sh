@@ -67,16 +67,10 @@ cat "$work/second.log"
 
 # Each binary artifact's two SBOMs: listed in SHA256SUMS, valid, and
 # naming vy and the libraries it holds or needs at the versions dpkg-query
-# gives (tests/sbom/check_sbom.js, with the validators that set-up installs
-# beside this script).
+# gives (tests/sbom/check_sbom.py, on Debian's Python and its packages that
+# set-up installs).
 check_sboms() {
   echo "--- the SBOMs"
-  local validators
-  validators=$(cd "$(dirname "$0")/../sbom" && pwd)/node_modules
-  if [[ ! -d $validators/@cyclonedx ]]; then
-    fail "no SBOM validators in $validators: tools/setup.sh tests installs them"
-    return
-  fi
   local of_this_machine
   of_this_machine=$(dpkg --print-architecture)
   installed() { echo "$1=$(dpkg-query -W -f '${Version}' "$1:$2")"; }
@@ -114,7 +108,7 @@ check_sboms() {
     esac
     for sbom in "$stem.spdx.json" "$stem.cdx.json"; do
       grep -q "  $sbom\$" "$dist/SHA256SUMS" || fail "SHA256SUMS does not list $sbom"
-      (cd "$dist" && NODE_PATH=$validators timeout 1m node "$first/tests/sbom/check_sbom.js" \
+      (cd "$dist" && timeout 1m /usr/bin/python3 "$first/tests/sbom/check_sbom.py" \
         "$sbom" "${expected[@]}") || fail "the SBOM $sbom"
     done
   done
