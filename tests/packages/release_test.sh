@@ -114,6 +114,54 @@ check_sboms() {
   done
 }
 
+# The checker passes only what it checks: copies of the x86_64 tarball's
+# SBOMs, each with a fault of every kind it looks for, must be refused,
+# every fault named.
+check_sbom_checker() {
+  echo "--- the SBOM checker on broken SBOMs"
+  local stem=vy-$version-linux-x86_64 broken=$work/broken-sboms output status
+  mkdir -p "$broken"
+  if ! /usr/bin/python3 - "$dist/$stem" "$broken/$stem" <<'PYTHON'; then
+import json
+import sys
+
+source, target = sys.argv[1:]
+with open(source + ".cdx.json") as file:
+    bom = json.load(file)
+bom["components"][0]["colour"] = "blue"
+bom["components"][1]["type"] = "gadget"
+bom["components"][2]["purl"] = "pkg:deb/debian/broken@1%2"
+with open(target + ".cdx.json", "w") as file:
+    json.dump(bom, file)
+with open(source + ".spdx.json") as file:
+    document = json.load(file)
+document["relationships"][-1]["relatedSpdxElement"] = "SPDXRef-Package-missing"
+document["packages"][1]["licenseDeclared"] = "MIT AND"
+with open(target + ".spdx.json", "w") as file:
+    json.dump(document, file)
+PYTHON
+    fail "broken copies of $stem's SBOMs could not be made"
+    return
+  fi
+  local sbom faults fault
+  for sbom in "$stem.cdx.json" "$stem.spdx.json"; do
+    output=$(cd "$broken" && timeout 1m /usr/bin/python3 "$first/tests/sbom/check_sbom.py" \
+      "$sbom" "vy=$version.1")
+    status=$?
+    [[ $status == 1 ]] || fail "the SBOM checker exited with $status on the broken $sbom"
+    case $sbom in
+      *.cdx.json) faults=("'colour' was unexpected" "'gadget' is not one of" "broken@1%2: a %") ;;
+      *.spdx.json)
+        faults=("SPDXRef-Package-missing, which is not there" "licenseDeclared MIT AND:")
+        ;;
+    esac
+    for fault in "${faults[@]}" "names vy as pkg:generic/vy@$version, not at $version.1"; do
+      grep -F -- "$fault" <<<"$output" | grep -q "^$sbom: " ||
+        fail "the SBOM checker on the broken $sbom did not say: $fault; it said: $output"
+    done
+  done
+}
+
 # The artifacts are tried by the tests of the commit they were made from.
 dist=$first/dist
 here=$first/tests/packages
@@ -138,6 +186,7 @@ echo "--- the signatures"
 timeout 2m bash "$here/signatures_test.sh" "$dist" "$keys" "$work/other-keys" "$version" ||
   fail "the signatures"
 check_sboms
+check_sbom_checker
 echo "--- the source tarball"
 timeout 5m bash "$here/source_test.sh" "$dist/vy-$version.tar.gz" "$version" ||
   fail "the source tarball"
