@@ -128,7 +128,10 @@ echo "--- a repository signed by another key is refused"
 repository "$work/other" "$other_keys"
 publish "$work/other/apt" --afresh
 in_root apt-get update && fail "apt-get update took a repository signed by another key"
-grep 'NO_PUBKEY' "$work/out" || fail "apt-get update gave another reason: $(cat "$work/out")"
+# Debian 12's apt checks with gpgv, Debian 13's with sqv: each names the
+# key it lacks in its own words.
+grep -E 'NO_PUBKEY|Missing key [0-9A-F]+, which is needed to verify signature' "$work/out" ||
+  fail "apt-get update gave another reason: $(cat "$work/out")"
 compgen -G "$root/var/lib/apt/lists/*_srv_apt_*Packages*" &&
   fail "apt kept the index of a repository signed by another key"
 
