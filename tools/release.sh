@@ -51,8 +51,6 @@ version=$(sed -n 's/^project(vy VERSION \([0-9.]*\) .*/\1/p' "$root/CMakeLists.t
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 dist=$root/dist
-rm -rf "$dist"
-mkdir -p "$dist"
 
 # --- Signing, with VY_RELEASE_KEYS naming a key set of
 # tools/release-keys.sh (its head names the files). A checksum fetched
@@ -71,6 +69,12 @@ elif [[ -n $signatures_from ]]; then
     exit 1
   }
   signatures_from=$(cd "$signatures_from" && pwd)
+  # This release starts by emptying its dist/.
+  [[ $signatures_from != "$dist" ]] || {
+    echo "release.sh: VY_SIGNATURES_FROM=$signatures_from is the dist/ this release makes:" \
+      "copy it elsewhere first" >&2
+    exit 1
+  }
 elif [[ -n $release_keys ]]; then
   [[ -d $release_keys ]] || {
     echo "release.sh: VY_RELEASE_KEYS=$release_keys is not a folder" >&2
@@ -96,6 +100,9 @@ else
   echo "release.sh: VY_RELEASE_KEYS is not set: this release is unsigned" \
     "(see tools/release-keys.sh)" >&2
 fi
+
+rm -rf "$dist"
+mkdir -p "$dist"
 
 # Gives a Windows program or installer an Authenticode signature in place,
 # where the key set has a code-signing certificate. The signing time is
