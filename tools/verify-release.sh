@@ -4,7 +4,7 @@
 # are given, then every file against a rebuild from its source tarball.
 #
 #   verify-release.sh [--openpgp CERT] [--minisign KEY.pub] [--authenticode CERT.pem]
-#                     [--rebuilt FOLDER] DIST
+#                     [--rebuilt FOLDER | --unsigned] DIST
 #
 #   --openpgp CERT      check SHA256SUMS.asc, and each apt/dists/*/InRelease and
 #                       Release.gpg, against this OpenPGP certificate (armored or not)
@@ -13,6 +13,12 @@
 #                       check the Authenticode signatures of vy.exe (in the zip) and
 #                       of the MSI against this code-signing certificate
 #   --rebuilt FOLDER    compare with this dist/ rather than build one
+#   --unsigned          rebuild though no signature of SHA256SUMS was checked
+#
+# The rebuild runs the release's own scripts, as whoever runs this. Only a
+# good signature says that they are the maintainers', since the checksums
+# came with them: so it rebuilds only after --openpgp or --minisign has
+# checked one, or when told --unsigned.
 #
 # The rebuild unpacks DIST's vy-<version>.tar.gz in a temporary folder
 # ($TMPDIR) and runs its own tools/release.sh, which needs no git; it keeps
@@ -34,11 +40,16 @@ set -uo pipefail
 
 usage() {
   echo "usage: verify-release.sh [--openpgp CERT] [--minisign KEY.pub] [--authenticode CERT.pem]" \
-    "[--rebuilt FOLDER] DIST" >&2
+    "[--rebuilt FOLDER | --unsigned] DIST" >&2
   exit 2
 }
-openpgp="" minisign="" authenticode="" rebuilt=""
+openpgp="" minisign="" authenticode="" rebuilt="" unsigned=false
 while (($# > 1)); do
+  if [[ $1 == --unsigned ]]; then
+    unsigned=true
+    shift
+    continue
+  fi
   case $1 in
     --openpgp) openpgp=$(realpath -e -- "$2") || usage ;;
     --minisign) minisign=$(realpath -e -- "$2") || usage ;;
@@ -50,6 +61,11 @@ while (($# > 1)); do
 done
 (($# == 1)) || usage
 dist=$(realpath -e -- "$1") || usage
+if [[ -z $rebuilt && -z $openpgp && -z $minisign ]] && ! $unsigned; then
+  echo "verify-release.sh: give --openpgp or --minisign, so that a good signature vouches for" \
+    "the scripts the rebuild runs, or --unsigned to run them anyway" >&2
+  exit 2
+fi
 bash "$(dirname "$0")/setup.sh" verify >&2
 [[ -f $dist/SHA256SUMS ]] || {
   echo "verify-release.sh: $dist holds no SHA256SUMS" >&2

@@ -67,6 +67,10 @@ verify 0 "the copy" "${keys[@]}" --rebuilt "$dist" "$signed"
 expect_output "the copy" "good signatures by $release_keys/vy-release.asc"
 expect_output "the copy" "good Authenticode signatures by $release_keys/vy-codesign.pem"
 
+echo "--- a rebuild with no key to check the scripts it would run"
+verify 2 "no key" "$signed"
+expect_output "no key" "give --openpgp or --minisign"
+
 echo "--- the copy against keys that are not the release's"
 verify 1 "other keys" --openpgp "$other_keys/vy-release.asc" \
   --minisign "$other_keys/vy-release.minisign.pub" --authenticode "$other_keys/vy-codesign.pem" \
