@@ -51,3 +51,8 @@ else()
 endif()
 # One argument to the linker, whole: -Wl, would split the JSON at its commas.
 target_link_options(vy PRIVATE "SHELL:-Xlinker '--package-metadata=${VY_PACKAGE_NOTE}'")
+# The link may keep notes of the tool chain's start files too: see the script.
+add_custom_command(TARGET vy POST_BUILD
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/own_package_note.sh ${CMAKE_OBJCOPY} $<TARGET_FILE:vy>
+          ${VY_PACKAGE_NOTE}
+  VERBATIM)
