@@ -83,23 +83,53 @@ def owner_of(path):
 
 
 def depends_names(depends):
-    """The package names of a Depends field, the first of each alternative."""
-    names = []
+    """Each clause of a Depends field, as the package names of its alternatives."""
+    clauses = []
     for clause in depends.split(","):
-        first = clause.split("|")[0].strip()
-        if first:
-            names.append(re.split(r"[\s(]", first, maxsplit=1)[0])
-    return names
+        names = [re.split(r"[\s(]", alternative.strip(), maxsplit=1)[0]
+                 for alternative in clause.split("|")]
+        names = [name for name in names if name]
+        if names:
+            clauses.append(names)
+    return clauses
 
 
-def installed(name, architecture):
-    """The package for this processor, or the one that serves every processor."""
-    for candidate in ("%s:%s" % (name, architecture), name):
-        try:
-            return debian_package(candidate)
-        except subprocess.CalledProcessError:
+def is_installed(name):
+    try:
+        return run("dpkg-query", "-W", "-f", "${db:Status-Status}", name) == "installed"
+    except subprocess.CalledProcessError:
+        return False
+
+
+def providers(name, architecture):
+    """The installed packages, for this processor or for every one, that
+    provide a name."""
+    found = []
+    listing = run("dpkg-query", "-W", "-f",
+                  "${db:Status-Status}\t${Package}:${Architecture}\t${Provides}\n")
+    for line in listing.splitlines():
+        status, package, provides = (line.split("\t") + ["", ""])[:3]
+        if status != "installed" or package.rsplit(":", 1)[1] not in (architecture, "all"):
             continue
-    raise SystemExit("sbom.py: %s is not installed for %s" % (name, architecture))
+        provided = [re.split(r"[\s(]", entry.strip(), maxsplit=1)[0] for entry in provides.split(",")]
+        if name in provided:
+            found.append(package)
+    return found
+
+
+def installed(alternatives, architecture):
+    """The installed package that meets one clause of Depends: one of that
+    name, for this processor or for every one; else one that provides it,
+    as Debian 13's libcurl4t64 provides the libcurl4 that vy's package
+    names."""
+    for name in alternatives:
+        for candidate in ("%s:%s" % (name, architecture), name):
+            if is_installed(candidate):
+                return debian_package(candidate)
+    for name in alternatives:
+        for candidate in providers(name, architecture):
+            return debian_package(candidate)
+    raise SystemExit("sbom.py: nothing installed for %s is %s" % (architecture, " | ".join(alternatives)))
 
 
 def deb_components(package):
@@ -108,12 +138,13 @@ def deb_components(package):
     (OpenSSL, nghttp2, zlib, ...) is named too, as libcurl's."""
     architecture = run("dpkg-deb", "-f", package, "Architecture")
     components, relations = [], []
-    for name in depends_names(run("dpkg-deb", "-f", package, "Depends")):
-        component = installed(name, architecture)
+    for alternatives in depends_names(run("dpkg-deb", "-f", package, "Depends")):
+        component = installed(alternatives, architecture)
         components.append(component)
         relations.append(("vy", "DEPENDS_ON", component["name"]))
-        if name.startswith("libcurl"):
-            depends = run("dpkg-query", "-W", "-f", "${Depends}", "%s:%s" % (name, architecture))
+        if component["name"].startswith("libcurl"):
+            depends = run("dpkg-query", "-W", "-f", "${Depends}",
+                          "%s:%s" % (component["name"], architecture))
             for inner in depends_names(depends):
                 library = installed(inner, architecture)
                 components.append(library)

@@ -89,7 +89,13 @@ check_sboms() {
     expected=("vy=$version")
     case $artifact in
       *.deb)
+        # The package names libcurl4; on Debian 13 libcurl4t64 provides it.
         curl=$(dpkg-deb -f "$dist/$artifact" Depends | grep -o 'libcurl[a-z0-9]*' | head -n 1)
+        if [[ $(dpkg-query -W -f '${db:Status-Status}' "$curl:$architecture" 2>/dev/null) != installed ]]; then
+          curl=$(dpkg-query -W -f '${db:Status-Status} ${Package} ${Architecture} ${Provides}\n' |
+            awk -v name="$curl" -v processor="$architecture" '$1 == "installed" && $3 == processor {
+              for (i = 4; i <= NF; i++) if ($i == name || $i == name ",") { print $2; exit } }')
+        fi
         for package in "$curl" libc6 libstdc++6 libgcc-s1; do
           expected+=("$(installed "$package" "$architecture")")
         done
