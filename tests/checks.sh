@@ -1,7 +1,8 @@
 # What the shell tests of what a user installs and runs share; sourced at
 # their start. It gives them a temporary folder, $work, removed when they
 # end; fail, which notes a failure and goes on, so that one run shows every
-# fault; expect_help_screen; processor_of; and finish, which ends the run.
+# fault; expect_help_screen; processor_of; flip_byte; and finish, which
+# ends the run.
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -39,6 +40,17 @@ processor_of() {
     *", x86-64, "*) echo x86_64 amd64 ;;
     *", ARM aarch64, "*) echo aarch64 arm64 ;;
   esac
+}
+
+# Flips the lowest bit of one byte of a file in place, to stand for a
+# download that is not what was published.
+#   flip_byte <file> <offset>
+flip_byte() {
+  python3 -c 'import sys
+path, offset = sys.argv[1], int(sys.argv[2])
+data = bytearray(open(path, "rb").read())
+data[offset] ^= 1
+open(path, "wb").write(data)' "$1" "$2"
 }
 
 # Ends the run: status 1 after any failure, else 0 with the given line.

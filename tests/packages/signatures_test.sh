@@ -18,16 +18,6 @@ other=$(realpath "$3")
 version=$4
 source "$(dirname "$0")/../checks.sh"
 
-# Flips the lowest bit of one byte of a file in place.
-#   flip_byte <file> <offset>
-flip_byte() {
-  python3 -c 'import sys
-path, offset = sys.argv[1], int(sys.argv[2])
-data = bytearray(open(path, "rb").read())
-data[offset] ^= 1
-open(path, "wb").write(data)' "$1" "$2"
-}
-
 # What the release publishes must be the set's public parts, and nothing
 # secret of it.
 for name in vy-release.asc vy-release.gpg vy-release.minisign.pub vy-codesign.pem; do

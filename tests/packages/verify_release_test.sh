@@ -31,13 +31,6 @@ verify() {
 expect_output() {
   grep -qF -- "$2" "$work/output" || fail "$1: no line says \"$2\": $(cat "$work/output")"
 }
-# Flips one byte in the middle of a file.
-flip_byte() {
-  local size
-  size=$(stat -c %s "$1")
-  printf '\xff' | cmp -s - <(tail -c +$((size / 2 + 1)) "$1" | head -c 1) && return 1
-  printf '\xff' | dd of="$1" bs=1 seek=$((size / 2)) conv=notrunc status=none
-}
 # Lists the checksums of every file as tools/release.sh does: all at the
 # top but SHA256SUMS, its signatures and the public keys.
 resum() {
@@ -83,7 +76,7 @@ expect_output "other keys" "FAILED: $msi: no good Authenticode signature"
 echo "--- a changed artifact, as published"
 changed=$work/changed
 cp -a "$signed" "$changed"
-flip_byte "$changed/$msi" || fail "could not change $msi"
+flip_byte "$changed/$msi" $(($(stat -c %s "$changed/$msi") / 2)) || fail "could not change $msi"
 verify 1 "a changed artifact" "${keys[@]}" --rebuilt "$dist" "$changed"
 expect_output "a changed artifact" "FAILED: not what SHA256SUMS lists: $msi"
 
